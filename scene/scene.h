@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "scene/image.h"
+#include "scene/random.h"
+#include "scene/text_engine.h"
+
+namespace powapon {
+
+// What the scene asks of the window around it.
+class SceneHost {
+ public:
+  virtual ~SceneHost() = default;
+  // Timer3.Enabled := false: the title loop gets no more ticks.
+  virtual void DisableTimer3() = 0;
+  // Switches the background tune (never fails towards the caller).
+  virtual void PlayMusic(const std::string& Name) = 0;
+};
+
+// The stage, the picture slots and the counters that the timer and button handlers share. Every
+// handler runs on the user-interface thread, one at a time; none of them touches the toolkit.
+class Scene {
+ public:
+  Scene(std::string programFolder, RandomSource& random, TextEngine& text, SceneHost& host);
+
+  TImage cg{250, 200};
+  TImage bak1{49, 33};
+  TImage bak2{49, 33};
+  TImage bak3{49, 33};
+  TImage bak4{49, 33};
+
+  int StepCount = 0;
+  int FrameTick = 0;
+  int TitleTick = 0;
+  int ShakeTick = 0;
+
+  // The picture-loading rule with a path literal such as "/cg/t1.bmp".
+  void LoadPicture(TImage& slot, std::string_view literal);
+
+  void Timer3Timer();   // title loop, every 300 ms until the first press
+  void BitBtn1Click();  // step script, once per press
+  void Timer1Timer();   // frame animator and captions, every 150 ms
+  void Timer2Timer();   // shake effect, every 5 ms
+
+  const std::string& ProgramFolder() const { return programFolder_; }
+
+ private:
+  std::string programFolder_;
+  RandomSource& random_;
+  SceneHost& host_;
+};
+
+}  // namespace powapon
