@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs one fuzzer for a short while: a fresh working corpus seeded from the seed folder.
+# Usage: run_fuzzer.sh FUZZER CORPUS_DIR SEED_DIR [SECONDS]
+set -euo pipefail
+fuzzer=$1 corpus=$2 seeds=$3 seconds=${4:-30}
+rm -rf "$corpus" && mkdir -p "$corpus"
+[ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+exec "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
