@@ -20,8 +20,8 @@ void Scene::LoadPicture(TImage& slot, std::string_view literal) {
 
 void Scene::Timer3Timer() {
   AdvanceTick(TitleTick);
-  TImage* const slots[] = {&bak1, &bak2, &bak3, &bak4};
-  CopyJittered(cg, *slots[TitleSlot(TitleTick)], random_);
+  TImage* const titleSlots[] = {&bak1, &bak2, &bak3, &bak4};
+  CopyJittered(cg, *titleSlots[TitleSlot(TitleTick)], random_);
 }
 
 void Scene::BitBtn1Click() {

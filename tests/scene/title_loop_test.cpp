@@ -17,8 +17,8 @@ class TitleLoopTest : public ::testing::Test {
  protected:
   TitleLoopTest() : scene("/nowhere/", random, text, host) {
     random.SetDefault(0);
-    TImage* slots[] = {&scene.bak1, &scene.bak2, &scene.bak3, &scene.bak4};
-    for (int i = 0; i < 4; ++i) slots[i]->SetPicture(Bitmap(50, 40, kTitle[i]));
+    TImage* titleSlots[] = {&scene.bak1, &scene.bak2, &scene.bak3, &scene.bak4};
+    for (int i = 0; i < 4; ++i) titleSlots[i]->SetPicture(Bitmap(50, 40, kTitle[i]));
   }
   // The title picture on the stage: 1 to 4 for t1 to t4, 0 for anything else.
   int Shown() {
