@@ -1,0 +1,33 @@
+// Any bytes in a picture file give either a picture or the invalid-bitmap error: never a crash, a
+// hang or a huge allocation.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "scene/image.h"
+#include "scene/picture_errors.h"
+#include "scene/picture_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = "/tmp/powapon-picture-fuzz-" + std::to_string(::getpid()) + ".bmp";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) std::abort();
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  powapon::TImage slot(49, 33);
+  try {
+    powapon::LoadPicture(slot, path);
+  } catch (const powapon::EInvalidGraphic&) {
+    if (slot.HasPicture()) std::abort();  // a failed load must leave the slot as it was
+    return 0;
+  }
+  const powapon::Bitmap* picture = slot.Picture();
+  if (!picture) std::abort();
+  if (size == 0 ? picture->Width != 0 : (picture->Width < 1 || picture->Height < 1)) std::abort();
+  if (picture->Pixels.size() != std::size_t(picture->Width) * std::size_t(picture->Height)) std::abort();
+  return 0;
+}
