@@ -2,8 +2,8 @@
 //
 // Turns a text picture source into a Windows bitmap (OUTPUT ending in .bmp) or a PNG (OUTPUT
 // ending in .png, each pixel drawn as an N x N block, transparent where the palette says "none").
-// --size and --max-colours make the build
-// fail when a source does not have the expected size or uses too many colours.
+// --size and --max-colours make the build fail when a source does not have the expected size or
+// uses too many colours.
 #include <QImage>
 #include <QString>
 #include <cstdio>
