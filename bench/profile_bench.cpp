@@ -1,6 +1,7 @@
 // Loading and saving the shipped profile, each as a ratio to plain stdio moving the same bytes in
 // the same run. The save syncs its file to disk before renaming it into place, which plain fwrite
 // does not; the in-memory reader and writer show the text layer's own cost beside a memcpy.
+// The figure of each is its "ratio" counter: ours / the plain copy; the times beside it are of both together.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -161,19 +162,6 @@ void WriteProfileInMemoryVsMemcpy(benchmark::State& state) {
       });
 }
 
-// Prints each benchmark's ratios alone.
-class RatioReporter : public benchmark::BenchmarkReporter {
- public:
-  bool ReportContext(const Context&) override { return true; }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      std::printf("%-34s", run.benchmark_name().c_str());
-      for (const auto& [name, counter] : run.counters) std::printf("  %s %.2f", name.c_str(), double(counter));
-      std::printf("\n");
-    }
-  }
-};
-
 }  // namespace
 
 BENCHMARK(LoadProfileVsFread);
@@ -182,10 +170,4 @@ BENCHMARK(SaveProfileVsFwriteAndFsync);
 BENCHMARK(ReadProfileInMemoryVsMemcpy);
 BENCHMARK(WriteProfileInMemoryVsMemcpy);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
