@@ -17,6 +17,8 @@ struct tmy {
   std::string Text3;
   std::string Text4;
   std::array<std::uint8_t, 513> Cells{};
+
+  bool operator==(const tmy&) const = default;
 };
 
 using TNameList = std::array<std::string, 226>;
@@ -25,13 +27,22 @@ using TNameList = std::array<std::string, 226>;
 struct DataFiles {
   tmy MyData;
   TNameList NameList;
+  // The profile was opened but stopped loading part-way (a malformed value): MyData holds only
+  // part of it, so the close leaves the file alone rather than overwrite it with the part.
+  bool ProfileStoppedPartWay = false;
 };
 
 // Reads the profile, then the name list, from the "dat" folder under programFolder. Throws
 // EInOutError at the first step that fails.
 void LoadData(const std::string& programFolder, DataFiles& data);
 
-// Writes the profile back. Throws EInOutError at the first step that fails.
+// Writes the profile back, unless it stopped loading part-way. Throws EInOutError at the first
+// step that fails; the file on disk is then as it was.
 void SaveData(const std::string& programFolder, const DataFiles& data);
+
+// The steps of the two, one file each.
+void LoadProfile(const std::string& path, tmy& my, bool& stoppedPartWay);
+void LoadNameList(const std::string& path, TNameList& names);
+void SaveProfile(const std::string& path, const tmy& my);
 
 }  // namespace powapon

@@ -1,0 +1,156 @@
+#include "data/replacing_output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+namespace powapon {
+namespace {
+
+std::string FollowSymbolicLink(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// 0 when the user may write the file, else the reason. Root may write anything, but a file without
+// any write bit is meant to be read-only and is treated as such for root too.
+int WriteDenial(const std::string& path, const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  if (::geteuid() == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+  return 0;
+}
+
+std::string UniqueSuffix() {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const unsigned long long mixed =
+      (static_cast<unsigned long long>(now) * 0x9E3779B97F4A7C15ULL) ^
+      (static_cast<unsigned long long>(::getpid()) << 20) ^ counter.fetch_add(1);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (unsigned long long rest = mixed; suffix.size() < 8; rest /= 36) suffix += kDigits[rest % 36];
+  return suffix;
+}
+
+int CloseKeepingErrno(int fd) {
+  const int error = errno;
+  ::close(fd);
+  return error;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // the rename is done either way; a folder that cannot be synced is no failure of the save
+  ::close(fd);
+}
+
+}  // namespace
+
+ReplacingOutputFile::~ReplacingOutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ReplacingOutputFile::Open(const std::string& path, InOutResult& result) {
+  target_ = FollowSymbolicLink(path);
+  folder_ = FolderOf(target_);
+  struct stat old {};
+  if (::stat(target_.c_str(), &old) != 0) {
+    // A missing file is created; a missing folder is reported by the error itself.
+    const int error = errno;
+    if (error != ENOENT || ::access(folder_.c_str(), F_OK) != 0) {
+      result.Fail(SystemInOutError(error, target_));
+      return;
+    }
+    CreateNewFile(false, result);
+    return;
+  }
+  if (const int denial = WriteDenial(target_, old); denial != 0) {
+    result.Fail(SystemInOutError(denial, target_));
+    return;
+  }
+  CreateNewFile(true, result);
+  if (fd_ < 0 || temporary_.empty()) return;
+  // The new file takes the old one's owner, where we may give it, and its permissions.
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd_, old.st_uid, old.st_gid);
+  ::fchmod(fd_, old.st_mode & 07777);
+}
+
+void ReplacingOutputFile::CreateNewFile(bool replacing, InOutResult& result) {
+  const std::string prefix = folder_ + "." + NameOf(target_) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + UniqueSuffix() + ".tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = name;
+      return;
+    }
+    if (errno == EEXIST) continue;
+    if (replacing && (errno == EACCES || errno == EPERM)) {
+      // The folder takes no new file, but the file itself may be written: rewrite it in place,
+      // as the user may expect of a file they are allowed to write.
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd_ < 0) result.Fail(SystemInOutError(errno, target_));
+      return;
+    }
+    result.Fail(SystemInOutError(errno, target_));
+    return;
+  }
+  result.Fail(SystemInOutError(EEXIST, target_));
+}
+
+void ReplacingOutputFile::Write(std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw SystemInOutError(errno, target_);
+    }
+    bytes = bytes.subspan(std::size_t(n));
+  }
+}
+
+void ReplacingOutputFile::Close(InOutResult& result) {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  // A file system that cannot sync a file (EINVAL) holds nothing a sync would save.
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    result.Fail(SystemInOutError(CloseKeepingErrno(fd), target_));
+    return;
+  }
+  if (::close(fd) != 0) {
+    result.Fail(SystemInOutError(errno, target_));
+    return;
+  }
+  if (temporary_.empty()) return;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    result.Fail(SystemInOutError(errno, target_));
+    return;
+  }
+  temporary_.clear();
+  SyncFolder(folder_);
+}
+
+}  // namespace powapon

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "data/byte_stream.h"
+#include "data/in_out_error.h"
+
+namespace powapon {
+
+// A file opened for writing that takes the place of the file at its path only when it is closed.
+// The bytes go to a new file in the same folder; Close flushes it to disk and renames it over the
+// old one, so a failure, a crash or a kill before then leaves the old file whole. To the user it
+// behaves like a file emptied and rewritten: a file they may not write fails to open with code 5
+// and stays as it was, a missing file is created, a missing folder gives code 3, and the new file
+// keeps the old one's permissions.
+class ReplacingOutputFile final : public ByteSink {
+ public:
+  ReplacingOutputFile() = default;
+  ReplacingOutputFile(const ReplacingOutputFile&) = delete;
+  ReplacingOutputFile& operator=(const ReplacingOutputFile&) = delete;
+  // A file never closed leaves the old file as it was.
+  ~ReplacingOutputFile() override;
+
+  void Open(const std::string& path, InOutResult& result);
+  void Close(InOutResult& result);
+  void Write(std::span<const char> bytes) override;
+
+ private:
+  void CreateNewFile(bool replacing, InOutResult& result);
+
+  std::string target_;     // the file to replace, symbolic links followed
+  std::string folder_;     // its folder, ending with "/"
+  std::string temporary_;  // the new file until it is renamed; empty when writing in place
+  int fd_ = -1;
+};
+
+}  // namespace powapon
