@@ -70,7 +70,9 @@ class FormTest : public ::testing::Test {
     std::filesystem::remove_all(folder);
     for (int i = 0; i < 4; ++i)
       WriteFile(folder / "cg" / ("t" + std::to_string(i + 1) + ".bmp"), SolidBmp(kTitleColours[i]));
-    std::filesystem::create_directories(folder / "dat");
+    // An empty profile and name list read without error.
+    WriteFile(folder / "dat" / "my.dat", {});
+    WriteFile(folder / "dat" / "name.dat", {});
   }
   ~FormTest() override {
     form.reset();

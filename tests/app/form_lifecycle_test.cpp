@@ -152,7 +152,7 @@ TEST_F(FormLifecycleTest, AnEndNoticeWhileTheClosingMessageIsOpenEndsWithoutTheS
   boxes.whileOpen = [&] { f.EndSession(); };
   f.close();
   EXPECT_TRUE(f.SessionEnded());
-  EXPECT_FALSE(std::filesystem::exists(folder / "dat" / "my.dat"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "dat" / "my.dat"), 0u) << "the profile was written";
 }
 
 }  // namespace
