@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QIcon>
 #include <QTimer>
 #include <exception>
 
@@ -23,6 +24,10 @@ TForm1::TForm1(FormParts parts)
   // A fixed dialog frame with the close button alone.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
+  QIcon icon;
+  for (const int size : {32, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/hicolor/%1x%1/apps/powapon.png").arg(size), QSize(size, size));
+  setWindowIcon(icon);
   setGeometry(277, 128, 251, 239);
   setFixedSize(251, 239);
 
