@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define POWAPON_WINDOWED_ROWS 1
+#endif
 
 namespace powapon {
 namespace {
@@ -14,17 +20,31 @@ constexpr int kOutside = -1;
 // kOutside where that lies beyond the source. A destination extent d starting at origin covers
 // origin..origin+d-1 when positive and origin+d..origin-1 when negative; the i-th covered
 // coordinate counted from the origin shows the floor(i * |s| / |d|)-th source coordinate counted
-// from the source origin, in the direction of the source's own sign.
+// from the source origin, in the direction of the source's own sign. The floor is carried along
+// as quotient and remainder rather than divided out for every coordinate.
 void MapAxis(int destOrigin, int d, int srcOrigin, int s, int srcSize, int first, int count, std::vector<int>& map) {
   map.resize(count);
   const std::int64_t absD = std::abs(d);
   const std::int64_t absS = std::abs(s);
-  for (int k = 0; k < count; ++k) {
-    const int x = first + k;
-    const std::int64_t i = d > 0 ? x - destOrigin : destOrigin - 1 - x;
-    const std::int64_t j = i * absS / absD;
-    const std::int64_t from = s > 0 ? srcOrigin + j : srcOrigin - 1 - j;
-    map[k] = (from >= 0 && from < srcSize) ? int(from) : kOutside;
+  const std::int64_t i = d > 0 ? first - destOrigin : destOrigin - 1 - first;
+  const std::int64_t stepWhole = absS / absD, stepPart = absS % absD;
+  std::int64_t j = i * absS / absD, part = i * absS % absD;
+  // Run over i from its lowest value, where the destination is filled from its far end when d < 0.
+  int* out = d > 0 ? map.data() : map.data() + count - 1;
+  const std::ptrdiff_t stride = d > 0 ? 1 : -1;
+  if (d < 0) {
+    j = (i - count + 1) * absS / absD;
+    part = (i - count + 1) * absS % absD;
+  }
+  const std::int64_t origin = s > 0 ? srcOrigin : srcOrigin - 1;
+  const std::int64_t sign = s > 0 ? 1 : -1;
+  for (int k = 0; k < count; ++k, out += stride) {
+    const std::int64_t from = origin + sign * j;
+    *out = (from >= 0 && from < srcSize) ? int(from) : kOutside;
+    part += stepPart;
+    const bool carry = part >= absD;
+    part -= carry ? absD : 0;
+    j += stepWhole + carry;
   }
 }
 
@@ -33,6 +53,91 @@ void CoveredRange(int origin, int d, int size, int& first, int& end) {
   first = std::max(0, d > 0 ? origin : origin + d);
   end = std::min(size, d > 0 ? origin + d : origin);
 }
+
+// Eight destination pixels at a time taken from a window of eight neighbouring source pixels,
+// which every copy that enlarges (or copies 1:1) allows: for each group of eight, where its window
+// starts in the source row and where in the window each of its pixels lies.
+struct WindowPlan {
+  std::vector<int> starts;
+  std::vector<std::int32_t> places;
+
+  // False where some group's pixels lie too far apart (a shrinking copy) or the row is too short.
+  bool Build(const int* columns, int count, int sourceWidth) {
+    if (sourceWidth < 8) return false;
+    starts.resize(count / 8);
+    places.resize(starts.size() * 8);
+    for (std::size_t g = 0; g < starts.size(); ++g) {
+      const int* group = columns + 8 * g;
+      // Monotonic columns: the group's ends are its lowest and highest.
+      const int lo = std::min(group[0], group[7]), hi = std::max(group[0], group[7]);
+      if (hi - lo > 7) return false;
+      starts[g] = std::min(lo, sourceWidth - 8);
+      for (int k = 0; k < 8; ++k) places[8 * g + k] = group[k] - starts[g];
+    }
+    return true;
+  }
+};
+
+#ifdef POWAPON_WINDOWED_ROWS
+bool HasWindowedRows() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+[[gnu::target("avx2")]] void CopyWindows(TColor* out, const TColor* in, const WindowPlan& plan) {
+  // Held in locals: the pixels written could otherwise alias the plan's integers for the compiler.
+  const int* starts = plan.starts.data();
+  const std::int32_t* places = plan.places.data();
+  const std::size_t groups = plan.starts.size();
+  for (std::size_t g = 0; g < groups; ++g) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + starts[g]));
+    const __m256i place = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places + 8 * g));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), _mm256_permutevar8x32_epi32(window, place));
+  }
+}
+#else
+bool HasWindowedRows() { return false; }
+void CopyWindows(TColor*, const TColor*, const WindowPlan&) {}
+#endif
+
+// out[k] = in[columns[k]] for the count pixels, by windows where the plan holds them.
+void GatherRow(TColor* out, const TColor* in, const int* columns, int count, const WindowPlan* plan) {
+  int k = 0;
+  if (plan != nullptr) {
+    CopyWindows(out, in, *plan);
+    k = int(plan->starts.size()) * 8;
+  }
+  for (; k < count; ++k) out[k] = in[columns[k]];
+}
+
+// For a copy of a bitmap onto itself: a source row that the copy is about to overwrite while a
+// later row of the copy still reads it is saved first, and read back from the saved copy. Only
+// the columns the copy reads are saved, at their own places in a row as wide as the bitmap's.
+class SavedRows {
+ public:
+  void Begin(int firstRow, int lastRow, int width, int firstColumn, int endColumn) {
+    first_ = firstRow;
+    width_ = width;
+    firstColumn_ = firstColumn;
+    endColumn_ = endColumn;
+    const std::size_t size = std::size_t(lastRow - firstRow + 1) * width;
+    if (pixels_.size() < size) pixels_.resize(size);
+    saved_.assign(std::size_t(lastRow - firstRow + 1), 0);
+  }
+  void Save(const Bitmap& bitmap, int row) {
+    std::memcpy(Place(row) + firstColumn_, bitmap.Row(row) + firstColumn_,
+                std::size_t(endColumn_ - firstColumn_) * sizeof(TColor));
+    saved_[row - first_] = 1;
+  }
+  const TColor* Row(const Bitmap& bitmap, int row) { return saved_[row - first_] ? Place(row) : bitmap.Row(row); }
+
+ private:
+  TColor* Place(int row) { return pixels_.data() + std::size_t(row - first_) * width_; }
+
+  int first_ = 0, width_ = 0, firstColumn_ = 0, endColumn_ = 0;
+  std::vector<TColor> pixels_;
+  std::vector<char> saved_;
+};
 
 }  // namespace
 
@@ -47,37 +152,82 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
 
   // Scratch space kept between calls, so that a frame allocates nothing once warmed up.
   thread_local std::vector<int> columns, rows;
-  thread_local Bitmap snapshot;
-  MapAxis(D.Left, dw, S.Left, sw, src.Width, x0, x1 - x0, columns);
-  MapAxis(D.Top, dh, S.Top, sh, src.Height, y0, y1 - y0, rows);
+  thread_local WindowPlan plan;
+  thread_local SavedRows saved;
+  const int width = x1 - x0, height = y1 - y0;
+  MapAxis(D.Left, dw, S.Left, sw, src.Width, x0, width, columns);
+  MapAxis(D.Top, dh, S.Top, sh, src.Height, y0, height, rows);
 
-  const Bitmap* from = &src;
-  if (&src == &dest) {
-    snapshot.Width = src.Width;
-    snapshot.Height = src.Height;
-    snapshot.Pixels.assign(src.Pixels.begin(), src.Pixels.end());
-    from = &snapshot;
+  // The maps are monotonic, so the coordinates that fall inside the source form one run; the
+  // destination pixels outside it are white.
+  const auto inside = [](int c) { return c != kOutside; };
+  const int inFirst = int(std::find_if(columns.begin(), columns.end(), inside) - columns.begin());
+  const int inEnd = int(columns.rend() - std::find_if(columns.rbegin(), columns.rend(), inside));
+  const int rowsFirst = int(std::find_if(rows.begin(), rows.end(), inside) - rows.begin());
+  const int rowsLast = int(rows.rend() - std::find_if(rows.rbegin(), rows.rend(), inside)) - 1;
+  if (inFirst >= inEnd || rowsFirst > rowsLast) {
+    for (int y = y0; y < y1; ++y) std::fill(dest.Row(y) + x0, dest.Row(y) + x1, clWhite);
+    return;
+  }
+  const bool windowed = HasWindowedRows() && plan.Build(columns.data() + inFirst, inEnd - inFirst, src.Width);
+
+  const bool self = &src == &dest;
+  if (self) {
+    int firstColumn = std::min(columns[inFirst], columns[inEnd - 1]);
+    int endColumn = std::max(columns[inFirst], columns[inEnd - 1]) + 1;
+    if (windowed && !plan.starts.empty()) {
+      const auto [lo, hi] = std::minmax_element(plan.starts.begin(), plan.starts.end());
+      firstColumn = std::min(firstColumn, *lo);
+      endColumn = std::max(endColumn, *hi + 8);
+    }
+    saved.Begin(std::min(rows[rowsFirst], rows[rowsLast]), std::max(rows[rowsFirst], rows[rowsLast]), src.Width,
+                firstColumn, endColumn);
   }
 
-  const std::size_t rowBytes = std::size_t(x1 - x0) * sizeof(TColor);
-  for (int y = y0; y < y1; ++y) {
+  // Rows are drawn top-down before `turn` and then bottom-up back to it. Onto itself with rows
+  // that are not mirrored, `turn` is the first row fed from a source row above it: every source
+  // row is then read before the copy overwrites it, and hardly any row needs saving.
+  int turn = height;
+  if (self && rows[rowsFirst] <= rows[rowsLast]) {
+    for (int k = rowsFirst; k <= rowsLast && turn == height; ++k) {
+      if (rows[k] < y0 + k) turn = k;
+    }
+  }
+
+  const std::size_t rowBytes = std::size_t(width) * sizeof(TColor);
+  // Draws row k while the rows pendingFirst..pendingLast are still to be drawn.
+  const auto drawRow = [&](int k, int pendingFirst, int pendingLast) {
+    const int y = y0 + k;
     TColor* out = dest.Row(y) + x0;
-    const int sy = rows[y - y0];
-    // Enlargement repeats rows: a row fed from the same source row as the one above is a copy of it.
-    if (y > y0 && sy == rows[y - y0 - 1]) {
+    const int sy = rows[k];
+    if (self) {
+      // The pending rows read the source rows between those of their first and last inside rows.
+      const int lo = std::max(pendingFirst, rowsFirst), hi = std::min(pendingLast, rowsLast);
+      const bool readLater = lo <= hi && y >= std::min(rows[lo], rows[hi]) && y <= std::max(rows[lo], rows[hi]);
+      if (readLater || sy == y) saved.Save(src, y);
+    }
+    // Enlargement repeats rows: a row fed from the same source row as a neighbour already drawn
+    // is a copy of it.
+    const bool aboveDrawn = k > 0 && k - 1 < pendingFirst, belowDrawn = k + 1 < height && k + 1 > pendingLast;
+    if (aboveDrawn && sy == rows[k - 1]) {
       std::memcpy(out, dest.Row(y - 1) + x0, rowBytes);
-      continue;
+      return;
+    }
+    if (belowDrawn && sy == rows[k + 1]) {
+      std::memcpy(out, dest.Row(y + 1) + x0, rowBytes);
+      return;
     }
     if (sy == kOutside) {
-      std::fill(out, out + (x1 - x0), clWhite);
-      continue;
+      std::fill(out, out + width, clWhite);
+      return;
     }
-    const TColor* in = from->Row(sy);
-    for (int k = 0; k < x1 - x0; ++k) {
-      const int sx = columns[k];
-      out[k] = sx == kOutside ? clWhite : in[sx];
-    }
-  }
+    std::fill(out, out + inFirst, clWhite);
+    std::fill(out + inEnd, out + width, clWhite);
+    const TColor* in = self ? saved.Row(src, sy) : src.Row(sy);
+    GatherRow(out + inFirst, in, columns.data() + inFirst, inEnd - inFirst, windowed ? &plan : nullptr);
+  };
+  for (int k = 0; k < turn; ++k) drawRow(k, k + 1, height - 1);
+  for (int k = height - 1; k >= turn; --k) drawRow(k, turn, k - 1);
 }
 
 }  // namespace powapon

@@ -84,14 +84,31 @@ TEST(StretchedCopy, EveryPixelFollowsTheMapping) {
 }
 
 // Copying the stage onto itself reads the source as it was before the copy, wherever source and
-// destination overlap.
+// destination overlap: the shake's zooms and mirrored rectangles, rows that feed themselves,
+// destinations smaller than the stage, and random rectangles anywhere.
 TEST(StretchedCopy, OntoItselfReadsTheSourceAsItWasBefore) {
   std::mt19937 engine(1234);
   std::uniform_int_distribution<int> across(-60, 310), down(-60, 260);
-  for (int i = 0; i < 300; ++i) {
+  std::uniform_int_distribution<int> left(0, 119), top(0, 89), right(0, 249), bottom(0, 199);
+  const TRect fixed[][2] = {
+      {{0, 0, 250, 200}, {59, 35, 190, 165}},    // middle zoom
+      {{0, 0, 250, 200}, {100, 10, 20, 190}},    // mirrored across
+      {{0, 0, 250, 200}, {10, 150, 240, 30}},    // mirrored down
+      {{0, 0, 250, 200}, {0, 0, 250, 200}},      // onto itself 1:1
+      {{20, 20, 200, 180}, {30, 40, 150, 140}},  // part of the stage over a larger part
+      {{0, 0, 250, 200}, {0, 0, 125, 100}},      // the top left quarter: row 0 feeds itself
+  };
+  for (int i = 0; i < 400; ++i) {
     TRect D = {0, 0, 250, 200}, S;
-    if (i % 2 == 1) D = {across(engine), down(engine), across(engine), down(engine)};
-    S = {across(engine), down(engine), across(engine), down(engine)};
+    if (i < int(std::size(fixed))) {
+      D = fixed[i][0];
+      S = fixed[i][1];
+    } else if (i % 2 == 0) {
+      S = {left(engine), top(engine), right(engine), bottom(engine)};  // as the shake draws them
+    } else {
+      D = {across(engine), down(engine), across(engine), down(engine)};
+      S = {across(engine), down(engine), across(engine), down(engine)};
+    }
     Bitmap stage = Noise(250, 200, engine);
     const Bitmap before = stage;
     CopyRect(stage, D, stage, S);
