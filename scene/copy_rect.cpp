@@ -6,10 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define POWAPON_WINDOWED_ROWS 1
-#endif
+#include "scene/windowed_rows.h"
 
 namespace powapon {
 namespace {
@@ -26,16 +23,13 @@ void MapAxis(int destOrigin, int d, int srcOrigin, int s, int srcSize, int first
   map.resize(count);
   const std::int64_t absD = std::abs(d);
   const std::int64_t absS = std::abs(s);
-  const std::int64_t i = d > 0 ? first - destOrigin : destOrigin - 1 - first;
-  const std::int64_t stepWhole = absS / absD, stepPart = absS % absD;
-  std::int64_t j = i * absS / absD, part = i * absS % absD;
-  // Run over i from its lowest value, where the destination is filled from its far end when d < 0.
+  // i falls as the destination coordinate rises where d < 0: run from its lowest value, filling
+  // the map from its far end.
+  const std::int64_t lowestI = d > 0 ? first - destOrigin : destOrigin - first - count;
   int* out = d > 0 ? map.data() : map.data() + count - 1;
   const std::ptrdiff_t stride = d > 0 ? 1 : -1;
-  if (d < 0) {
-    j = (i - count + 1) * absS / absD;
-    part = (i - count + 1) * absS % absD;
-  }
+  const std::int64_t stepWhole = absS / absD, stepPart = absS % absD;
+  std::int64_t j = lowestI * absS / absD, part = lowestI * absS % absD;
   const std::int64_t origin = s > 0 ? srcOrigin : srcOrigin - 1;
   const std::int64_t sign = s > 0 ? 1 : -1;
   for (int k = 0; k < count; ++k, out += stride) {
@@ -52,62 +46,6 @@ void MapAxis(int destOrigin, int d, int srcOrigin, int s, int srcSize, int first
 void CoveredRange(int origin, int d, int size, int& first, int& end) {
   first = std::max(0, d > 0 ? origin : origin + d);
   end = std::min(size, d > 0 ? origin + d : origin);
-}
-
-// Eight destination pixels at a time taken from a window of eight neighbouring source pixels,
-// which every copy that enlarges (or copies 1:1) allows: for each group of eight, where its window
-// starts in the source row and where in the window each of its pixels lies.
-struct WindowPlan {
-  std::vector<int> starts;
-  std::vector<std::int32_t> places;
-
-  // False where some group's pixels lie too far apart (a shrinking copy) or the row is too short.
-  bool Build(const int* columns, int count, int sourceWidth) {
-    if (sourceWidth < 8) return false;
-    starts.resize(count / 8);
-    places.resize(starts.size() * 8);
-    for (std::size_t g = 0; g < starts.size(); ++g) {
-      const int* group = columns + 8 * g;
-      // Monotonic columns: the group's ends are its lowest and highest.
-      const int lo = std::min(group[0], group[7]), hi = std::max(group[0], group[7]);
-      if (hi - lo > 7) return false;
-      starts[g] = std::min(lo, sourceWidth - 8);
-      for (int k = 0; k < 8; ++k) places[8 * g + k] = group[k] - starts[g];
-    }
-    return true;
-  }
-};
-
-#ifdef POWAPON_WINDOWED_ROWS
-bool HasWindowedRows() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
-[[gnu::target("avx2")]] void CopyWindows(TColor* out, const TColor* in, const WindowPlan& plan) {
-  // Held in locals: the pixels written could otherwise alias the plan's integers for the compiler.
-  const int* starts = plan.starts.data();
-  const std::int32_t* places = plan.places.data();
-  const std::size_t groups = plan.starts.size();
-  for (std::size_t g = 0; g < groups; ++g) {
-    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + starts[g]));
-    const __m256i place = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places + 8 * g));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), _mm256_permutevar8x32_epi32(window, place));
-  }
-}
-#else
-bool HasWindowedRows() { return false; }
-void CopyWindows(TColor*, const TColor*, const WindowPlan&) {}
-#endif
-
-// out[k] = in[columns[k]] for the count pixels, by windows where the plan holds them.
-void GatherRow(TColor* out, const TColor* in, const int* columns, int count, const WindowPlan* plan) {
-  int k = 0;
-  if (plan != nullptr) {
-    CopyWindows(out, in, *plan);
-    k = int(plan->starts.size()) * 8;
-  }
-  for (; k < count; ++k) out[k] = in[columns[k]];
 }
 
 // For a copy of a bitmap onto itself: a source row that the copy is about to overwrite while a
@@ -169,7 +107,7 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
     for (int y = y0; y < y1; ++y) std::fill(dest.Row(y) + x0, dest.Row(y) + x1, clWhite);
     return;
   }
-  const bool windowed = HasWindowedRows() && plan.Build(columns.data() + inFirst, inEnd - inFirst, src.Width);
+  const bool windowed = plan.Build(columns.data() + inFirst, inEnd - inFirst, src.Width);
 
   const bool self = &src == &dest;
   if (self) {
