@@ -133,8 +133,11 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
   }
 
   const std::size_t rowBytes = std::size_t(width) * sizeof(TColor);
-  // Draws row k while the rows pendingFirst..pendingLast are still to be drawn.
-  const auto drawRow = [&](int k, int pendingFirst, int pendingLast) {
+  for (int step = 0; step < height; ++step) {
+    // Row k is drawn while the rows pendingFirst..pendingLast are still to be drawn.
+    const bool topDown = step < turn;
+    const int k = topDown ? step : height - 1 - (step - turn);
+    const int pendingFirst = topDown ? k + 1 : turn, pendingLast = topDown ? height - 1 : k - 1;
     const int y = y0 + k;
     TColor* out = dest.Row(y) + x0;
     const int sy = rows[k];
@@ -149,23 +152,21 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
     const bool aboveDrawn = k > 0 && k - 1 < pendingFirst, belowDrawn = k + 1 < height && k + 1 > pendingLast;
     if (aboveDrawn && sy == rows[k - 1]) {
       std::memcpy(out, dest.Row(y - 1) + x0, rowBytes);
-      return;
+      continue;
     }
     if (belowDrawn && sy == rows[k + 1]) {
       std::memcpy(out, dest.Row(y + 1) + x0, rowBytes);
-      return;
+      continue;
     }
     if (sy == kOutside) {
       std::fill(out, out + width, clWhite);
-      return;
+      continue;
     }
     std::fill(out, out + inFirst, clWhite);
     std::fill(out + inEnd, out + width, clWhite);
     const TColor* in = self ? saved.Row(src, sy) : src.Row(sy);
     GatherRow(out + inFirst, in, columns.data() + inFirst, inEnd - inFirst, windowed ? &plan : nullptr);
-  };
-  for (int k = 0; k < turn; ++k) drawRow(k, k + 1, height - 1);
-  for (int k = height - 1; k >= turn; --k) drawRow(k, turn, k - 1);
+  }
 }
 
 }  // namespace powapon
