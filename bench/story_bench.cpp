@@ -3,11 +3,10 @@
 // the toolkit's own delivery of a timer tick. Prints ratios only.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>

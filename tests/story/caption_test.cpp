@@ -12,6 +12,8 @@
 namespace powapon::test {
 namespace {
 
+using Captions = StoryScene;
+
 constexpr std::string_view kSpell = "んにゃむらっみなにゃー、しよー!?";
 constexpr std::string_view kPinkAndBlue = "ピンクと青がこーなって";
 constexpr std::string_view kMunya = "むにゃららんっににに!!";
@@ -114,7 +116,7 @@ TEST(CaptionPlacement, StyleIsSetBeforeMeasuringAndStays) {
 
 // The frame's four jitter values come first, then the caption's x and y, and the caption goes
 // over the frame just drawn.
-TEST_F(StoryScene, CaptionTickDrawsFrameThenCaptionWithItsOwnRandomValues) {
+TEST_F(Captions, CaptionTickDrawsFrameThenCaptionWithItsOwnRandomValues) {
   Press(5);
   scene.FrameTick = 1;  // the next tick shows bak1
   random.Queue({1, 2, 3, 4, 5, 6});
@@ -129,7 +131,7 @@ TEST_F(StoryScene, CaptionTickDrawsFrameThenCaptionWithItsOwnRandomValues) {
   EXPECT_EQ(drawn.stageMiddle, PictureColour("/cg/1.bmp"));
 }
 
-TEST_F(StoryScene, StepWithoutCaptionDrawsOnlyTheFrame) {
+TEST_F(Captions, StepWithoutCaptionDrawsOnlyTheFrame) {
   Press(52);
   scene.Timer1Timer();
   EXPECT_TRUE(text.Outputs.empty());

@@ -6,7 +6,9 @@
 namespace powapon::test {
 namespace {
 
-TEST_F(StoryScene, IdleShakeTickDrawsNothingAndDrawsNoRandom) {
+using ShakeEffect = StoryScene;
+
+TEST_F(ShakeEffect, IdleShakeTickDrawsNothingAndDrawsNoRandom) {
   const int& changes = CountStageChanges();
   scene.Timer2Timer();
   EXPECT_EQ(scene.ShakeTick, 0);
@@ -15,7 +17,7 @@ TEST_F(StoryScene, IdleShakeTickDrawsNothingAndDrawsNoRandom) {
   EXPECT_FALSE(scene.cg.HasPicture());
 }
 
-TEST_F(StoryScene, ArmingGivesSevenFramesAndTheLastTickResetsTheCount) {
+TEST_F(ShakeEffect, ArmingGivesSevenFramesAndTheLastTickResetsTheCount) {
   const int& changes = CountStageChanges();
   scene.ShakeTick = 1;
   const int after[] = {2, 3, 4, 5, 6, 7, 0};
@@ -28,7 +30,7 @@ TEST_F(StoryScene, ArmingGivesSevenFramesAndTheLastTickResetsTheCount) {
   EXPECT_EQ(changes, 7);
 }
 
-TEST_F(StoryScene, RearmingARunningShakeStartsSevenFramesOver) {
+TEST_F(ShakeEffect, RearmingARunningShakeStartsSevenFramesOver) {
   const int& changes = CountStageChanges();
   scene.ShakeTick = 1;
   for (int i = 0; i < 3; ++i) scene.Timer2Timer();
@@ -83,7 +85,7 @@ struct FrameCase {
 
 // A frame stretches the chosen part of the stage over all of it, every source column and row in
 // order (or reversed where mirrored) and none left out.
-TEST_F(StoryScene, ShakeFrameStretchesItsSourceOverTheWholeStage) {
+TEST_F(ShakeEffect, ShakeFrameStretchesItsSourceOverTheWholeStage) {
   const FrameCase cases[] = {
       {"middle zoom", {0, 0, 0, 0, 0}, 50, 199, 30, 169},
       {"wide with Right 20 and Left 100: mirrored across", {1, 199, 20, 0, 100}, 99, 20, 0, 198},
@@ -125,7 +127,7 @@ TEST_F(StoryScene, ShakeFrameStretchesItsSourceOverTheWholeStage) {
   }
 }
 
-TEST_F(StoryScene, EmptyShakeSourceLeavesTheStageUnchanged) {
+TEST_F(ShakeEffect, EmptyShakeSourceLeavesTheStageUnchanged) {
   const std::vector<int> cases[] = {
       {1, 150, 60, 10, 60},   // Right equal to Left
       {1, 40, 200, 40, 10},   // Bottom equal to Top

@@ -10,6 +10,8 @@
 namespace powapon::test {
 namespace {
 
+using StepScript = StoryScene;
+
 TEST(StepTable, RangesCoverSteps1To199WithoutGapOrOverlap) {
   EXPECT_EQ(kStepTable.front().First, 1);
   EXPECT_EQ(kStepTable.back().Last, 199);
@@ -34,7 +36,7 @@ TEST(StepTable, RowsUseExactlyTheFifteenStoryPictures) {
 }
 
 // Presses through the whole story, starting every press with a shake in the middle of its run.
-TEST_F(StoryScene, WholeStoryLoadsEachRowArmsNineShakesAndSwitchesTheTuneOnceAt60) {
+TEST_F(StepScript, WholeStoryLoadsEachRowArmsNineShakesAndSwitchesTheTuneOnceAt60) {
   std::vector<int> armedAt;
   for (int press = 1; press <= 260; ++press) {
     const TColor bak3Before = SlotColour(scene.bak3);
@@ -66,7 +68,7 @@ struct PressCase {
   std::string_view bak1, bak2, bak3;
 };
 
-TEST_F(StoryScene, PressesLoadTheirStepsPictures) {
+TEST_F(StepScript, PressesLoadTheirStepsPictures) {
   const PressCase cases[] = {
       {1, "/cg/1.bmp", "/cg/2.bmp", "/cg/t3.bmp"},  // bak3 keeps its title picture
       {10, "/cg/3.bmp", "/cg/4.bmp", "/cg/5.bmp"},
@@ -83,7 +85,7 @@ TEST_F(StoryScene, PressesLoadTheirStepsPictures) {
   }
 }
 
-TEST_F(StoryScene, PressesFrom200OnOnlyCount) {
+TEST_F(StepScript, PressesFrom200OnOnlyCount) {
   Press(199);
   const TColor bak1 = SlotColour(scene.bak1), bak2 = SlotColour(scene.bak2), bak3 = SlotColour(scene.bak3);
   // Any picture read now would fail the press.
@@ -100,7 +102,7 @@ TEST_F(StoryScene, PressesFrom200OnOnlyCount) {
   EXPECT_EQ(host.Timer3Disables, 300);
 }
 
-TEST_F(StoryScene, EveryPressReadsItsPicturesAgain) {
+TEST_F(StepScript, EveryPressReadsItsPicturesAgain) {
   Press(2);
   WritePicture("/cg/1.bmp", clBlack);
   Press(1);
