@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
            benchmark::RegisterBenchmark("memcpy of the stage", StageMemcpy),
            // Random(2), then Bottom, Right, Top, Left.
            benchmark::RegisterBenchmark("shake frame, middle zoom", ShakeFrame, std::vector<int>{0, 6, 10, 6, 10}),
-           benchmark::RegisterBenchmark("shake frame, wide mirrored", ShakeFrame, std::vector<int>{1, 190, 20, 10, 100}),
+           benchmark::RegisterBenchmark("shake frame, wide mirrored", ShakeFrame,
+                                        std::vector<int>{1, 190, 20, 10, 100}),
            benchmark::RegisterBenchmark("caption draw", CaptionDraw),
            benchmark::RegisterBenchmark("empty call", EmptyCall),
            benchmark::RegisterBenchmark("idle Timer2Timer", IdleTimer2Timer),

@@ -1,8 +1,9 @@
+#include "scene/caption.h"
+
 #include <QImage>
 #include <set>
 #include <string>
 
-#include "scene/caption.h"
 #include "scene/caption_table.h"
 #include "scene/frame_table.h"
 #include "scene/qt_text_engine.h"
@@ -31,15 +32,19 @@ struct CaptionCase {
 
 TEST(CaptionTable, StepsShowTheirLines) {
   const CaptionCase cases[] = {
-      {0, {}},         {4, {}},          {5, kSpell},    {9, kSpell},      {10, {}},        {14, {}},
-      {15, kPinkAndBlue}, {19, kPinkAndBlue}, {20, {}},  {21, {}},         {22, kMunya},    {24, kMunya},
-      {26, {}},        {27, kDots},      {29, kDots},    {30, {}},         {38, {}},        {39, kWhy},
-      {44, kWhy},      {45, {}},         {48, {}},       {49, kPishi},     {50, kPishi},    {51, kPishi},
-      {52, {}},        {53, kPishi},     {54, kPishi},   {55, {}},         {56, kWantTo},   {57, {}},
-      {58, kWantTo},   {59, {}},         {63, {}},       {64, kZundoko},   {65, {}},        {66, {}},
-      {67, kZundoko},  {68, {}},         {71, kZundoko}, {74, {}},         {75, kZundoko},  {76, {}},
-      {89, {}},        {90, kTheEnd},    {100, kTheEnd}, {101, {}},        {109, {}},       {110, kTheEnd},
-      {120, kTheEnd},  {121, {}},        {199, {}},      {200, {}},
+      {0, {}},        {4, {}},        {5, kSpell},        {9, kSpell},
+      {10, {}},       {14, {}},       {15, kPinkAndBlue}, {19, kPinkAndBlue},
+      {20, {}},       {21, {}},       {22, kMunya},       {24, kMunya},
+      {26, {}},       {27, kDots},    {29, kDots},        {30, {}},
+      {38, {}},       {39, kWhy},     {44, kWhy},         {45, {}},
+      {48, {}},       {49, kPishi},   {50, kPishi},       {51, kPishi},
+      {52, {}},       {53, kPishi},   {54, kPishi},       {55, {}},
+      {56, kWantTo},  {57, {}},       {58, kWantTo},      {59, {}},
+      {63, {}},       {64, kZundoko}, {65, {}},           {66, {}},
+      {67, kZundoko}, {68, {}},       {71, kZundoko},     {74, {}},
+      {75, kZundoko}, {76, {}},       {89, {}},           {90, kTheEnd},
+      {100, kTheEnd}, {101, {}},      {109, {}},          {110, kTheEnd},
+      {120, kTheEnd}, {121, {}},      {199, {}},          {200, {}},
   };
   for (const CaptionCase& c : cases) {
     EXPECT_EQ(CaptionForStep(c.step).value_or(std::string_view{}), c.text) << "step " << c.step;
@@ -71,8 +76,8 @@ struct PlacementCase {
 
 TEST(CaptionPlacement, CentredOnTheStageWithTruncatingHalving) {
   const PlacementCase cases[] = {
-      {100, 0, 0, 72, 180},  {100, 6, 6, 78, 186},  {101, 3, 2, 74, 182},
-      {251, 3, 0, 0, 180},   {253, 3, 0, -1, 180},  {301, 0, 0, -28, 180},  // halving -51 gives -25
+      {100, 0, 0, 72, 180}, {100, 6, 6, 78, 186}, {101, 3, 2, 74, 182},
+      {251, 3, 0, 0, 180},  {253, 3, 0, -1, 180}, {301, 0, 0, -28, 180},  // halving -51 gives -25
   };
   for (const PlacementCase& c : cases) {
     TImage stage(250, 200);

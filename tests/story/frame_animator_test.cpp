@@ -10,8 +10,8 @@ struct SlotsCase {
 
 TEST(FrameTable, SlotsTakingTurnsFollowTheStorysRanges) {
   const SlotsCase cases[] = {
-      {0, 0, 0},    {1, 9, 2},    {10, 19, 3},   {20, 24, 2},  {25, 34, 3},
-      {35, 44, 2},  {45, 54, 3},  {55, 199, 2},  {200, 400, 0},
+      {0, 0, 0},   {1, 9, 2},   {10, 19, 3},  {20, 24, 2},   {25, 34, 3},
+      {35, 44, 2}, {45, 54, 3}, {55, 199, 2}, {200, 400, 0},
   };
   for (const SlotsCase& c : cases) {
     for (int step = c.first; step <= c.last; ++step) EXPECT_EQ(SlotsTakingTurns(step), c.slots) << "step " << step;

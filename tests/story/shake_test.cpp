@@ -1,6 +1,7 @@
+#include "scene/shake.h"
+
 #include <set>
 
-#include "scene/shake.h"
 #include "story_fixture.h"
 
 namespace powapon::test {
@@ -129,8 +130,8 @@ TEST_F(ShakeEffect, ShakeFrameStretchesItsSourceOverTheWholeStage) {
 
 TEST_F(ShakeEffect, EmptyShakeSourceLeavesTheStageUnchanged) {
   const std::vector<int> cases[] = {
-      {1, 150, 60, 10, 60},   // Right equal to Left
-      {1, 40, 200, 40, 10},   // Bottom equal to Top
+      {1, 150, 60, 10, 60},  // Right equal to Left
+      {1, 40, 200, 40, 10},  // Bottom equal to Top
   };
   for (const std::vector<int>& values : cases) {
     scene.cg.SetPicture(Coordinates());

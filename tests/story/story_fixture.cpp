@@ -18,6 +18,12 @@ TColor PictureColour(std::string_view literal) {
   return 0;
 }
 
+void WriteTestPictures(const std::string& programFolder) {
+  for (const auto* list : {&kTitlePictures, &kStoryPictures}) {
+    for (std::string_view name : *list) WriteSolidBmp(programFolder + std::string(name), PictureColour(name));
+  }
+}
+
 TColor SlotColour(const TImage& slot) {
   const Bitmap* picture = slot.Picture();
   return picture != nullptr && picture->Width > 0 ? picture->At(0, 0) : 0;
@@ -41,9 +47,7 @@ void RecordingHost::PlayMusic(const std::string& Name) {
 
 StoryScene::StoryScene() {
   host.scene = &scene;
-  for (const auto* list : {&kTitlePictures, &kStoryPictures}) {
-    for (std::string_view name : *list) WritePicture(name, PictureColour(name));
-  }
+  WriteTestPictures(folder.ProgramFolder());
   scene.LoadPicture(scene.bak1, "/cg/t1.bmp");
   scene.LoadPicture(scene.bak2, "/cg/t2.bmp");
   scene.LoadPicture(scene.bak3, "/cg/t3.bmp");

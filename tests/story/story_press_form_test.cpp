@@ -30,9 +30,7 @@ class StoryWindow : public ::testing::Test {
  protected:
   StoryWindow() {
     EnsureApplication();
-    for (const auto* list : {&kTitlePictures, &kStoryPictures}) {
-      for (std::string_view name : *list) WriteSolidBmp(folder.ProgramFolder() + std::string(name), PictureColour(name));
-    }
+    WriteTestPictures(folder.ProgramFolder());
     auto mid_p = std::make_unique<RecordingPlayer>();
     player = mid_p.get();
     form = std::make_unique<TForm1>(FormParts{folder.ProgramFolder(), &random, &boxes, std::move(mid_p)});

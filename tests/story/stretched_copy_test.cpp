@@ -55,12 +55,12 @@ struct Shape {
 TEST(StretchedCopy, EveryPixelFollowsTheMapping) {
   std::mt19937 engine(99);
   const TRect fixed[][2] = {
-      {{0, 0, 250, 200}, {0, 0, 50, 40}},       // slot 5 times enlarged
-      {{-6, -6, 256, 206}, {0, 0, 50, 40}},     // slot with the most jitter
-      {{0, 0, 250, 200}, {59, 35, 190, 165}},   // middle zoom
-      {{0, 0, 250, 200}, {100, 20, 20, 180}},   // mirrored across
-      {{0, 0, 250, 200}, {10, 150, 240, 30}},   // mirrored down
-      {{250, 200, 0, 0}, {0, 0, 50, 40}},       // half a turn by the destination
+      {{0, 0, 250, 200}, {0, 0, 50, 40}},      // slot 5 times enlarged
+      {{-6, -6, 256, 206}, {0, 0, 50, 40}},    // slot with the most jitter
+      {{0, 0, 250, 200}, {59, 35, 190, 165}},  // middle zoom
+      {{0, 0, 250, 200}, {100, 20, 20, 180}},  // mirrored across
+      {{0, 0, 250, 200}, {10, 150, 240, 30}},  // mirrored down
+      {{250, 200, 0, 0}, {0, 0, 50, 40}},      // half a turn by the destination
   };
   const Shape sources[] = {{50, 40}, {49, 33}, {250, 200}, {3, 2}, {9, 7}};
   for (int i = 0; i < 600; ++i) {
