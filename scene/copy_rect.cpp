@@ -4,46 +4,77 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "scene/windowed_rows.h"
 
 namespace powapon {
 namespace {
 
-// Four pixels at once: a run of one colour is written 16 bytes at a time.
-typedef TColor Pixels4 __attribute__((vector_size(16)));
+constexpr int kOutside = -1;
 
-// The destination coordinates [first, end) that an extent covers, clipped to [0, size). An extent
-// d starting at origin covers origin..origin+d-1 when positive and origin+d..origin-1 when negative.
+// For each destination coordinate in [first, first + count), the source coordinate it shows, or
+// kOutside where that lies beyond the source. A destination extent d starting at origin covers
+// origin..origin+d-1 when positive and origin+d..origin-1 when negative; the i-th covered
+// coordinate counted from the origin shows the floor(i * |s| / |d|)-th source coordinate counted
+// from the source origin, in the direction of the source's own sign. The floor is carried along
+// as quotient and remainder rather than divided out for every coordinate.
+void MapAxis(int destOrigin, int d, int srcOrigin, int s, int srcSize, int first, int count, std::vector<int>& map) {
+  map.resize(count);
+  const std::int64_t absD = std::abs(d);
+  const std::int64_t absS = std::abs(s);
+  // i falls as the destination coordinate rises where d < 0: run from its lowest value, filling
+  // the map from its far end.
+  const std::int64_t lowestI = d > 0 ? first - destOrigin : destOrigin - first - count;
+  int* out = d > 0 ? map.data() : map.data() + count - 1;
+  const std::ptrdiff_t stride = d > 0 ? 1 : -1;
+  const std::int64_t stepWhole = absS / absD, stepPart = absS % absD;
+  std::int64_t j = lowestI * absS / absD, part = lowestI * absS % absD;
+  const std::int64_t origin = s > 0 ? srcOrigin : srcOrigin - 1;
+  const std::int64_t sign = s > 0 ? 1 : -1;
+  for (int k = 0; k < count; ++k, out += stride) {
+    const std::int64_t from = origin + sign * j;
+    *out = (from >= 0 && from < srcSize) ? int(from) : kOutside;
+    part += stepPart;
+    const bool carry = part >= absD;
+    part -= carry ? absD : 0;
+    j += stepWhole + carry;
+  }
+}
+
+// The destination coordinates covered by an extent, clipped to [0, size).
 void CoveredRange(int origin, int d, int size, int& first, int& end) {
   first = std::max(0, d > 0 ? origin : origin + d);
   end = std::min(size, d > 0 ? origin + d : origin);
 }
 
-// For each destination coordinate in [first, first + map.size()), the source coordinate it shows:
-// the i-th covered coordinate counted from the destination origin shows the floor(i * |s| / |d|)-th
-// source coordinate counted from the source origin, each in the direction of its own sign. The
-// quotient is stepped along i rather than divided anew for every coordinate.
-void MapAxis(int destOrigin, int d, int srcOrigin, int s, int first, std::vector<int>& map) {
-  const int count = int(map.size());
-  const std::int64_t absD = std::abs(d), absS = std::abs(s);
-  // i runs up with the destination coordinate when d > 0, down when d < 0.
-  const std::int64_t iFirst = d > 0 ? first - destOrigin : destOrigin - first - count;
-  std::int64_t j = iFirst * absS / absD;
-  std::int64_t rest = iFirst * absS % absD;
-  for (int step = 0; step < count; ++step) {
-    const std::int64_t from = s > 0 ? srcOrigin + j : srcOrigin - 1 - j;
-    map[d > 0 ? step : count - 1 - step] = int(from);
-    rest += absS;
-    while (rest >= absD) {
-      rest -= absD;
-      ++j;
-    }
+// For a copy of a bitmap onto itself: a source row that the copy is about to overwrite while a
+// later row of the copy still reads it is saved first, and read back from the saved copy. Only
+// the columns the copy reads are saved, at their own places in a row as wide as the bitmap's.
+class SavedRows {
+ public:
+  void Begin(int firstRow, int lastRow, int width, int firstColumn, int endColumn) {
+    first_ = firstRow;
+    width_ = width;
+    firstColumn_ = firstColumn;
+    endColumn_ = endColumn;
+    const std::size_t size = std::size_t(lastRow - firstRow + 1) * width;
+    if (pixels_.size() < size) pixels_.resize(size);
+    saved_.assign(std::size_t(lastRow - firstRow + 1), 0);
   }
-}
+  void Save(const Bitmap& bitmap, int row) {
+    std::memcpy(Place(row) + firstColumn_, bitmap.Row(row) + firstColumn_,
+                std::size_t(endColumn_ - firstColumn_) * sizeof(TColor));
+    saved_[row - first_] = 1;
+  }
+  const TColor* Row(const Bitmap& bitmap, int row) { return saved_[row - first_] ? Place(row) : bitmap.Row(row); }
 
-struct Run {
-  int start;   // first destination column, counted from the clipped left edge
-  int length;  // columns showing the same source pixel
-  int source;  // index into the snapshot row
+ private:
+  TColor* Place(int row) { return pixels_.data() + std::size_t(row - first_) * width_; }
+
+  int first_ = 0, width_ = 0, firstColumn_ = 0, endColumn_ = 0;
+  std::vector<TColor> pixels_;
+  std::vector<char> saved_;
 };
 
 }  // namespace
@@ -56,73 +87,85 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
   CoveredRange(D.Left, dw, dest.Width, x0, x1);
   CoveredRange(D.Top, dh, dest.Height, y0, y1);
   if (x0 >= x1 || y0 >= y1) return;
-  const int width = x1 - x0;
 
   // Scratch space kept between calls, so that a frame allocates nothing once warmed up.
   thread_local std::vector<int> columns, rows;
-  thread_local std::vector<Run> runs;
-  thread_local std::vector<TColor> snapshot;
-  columns.resize(width);
-  rows.resize(y1 - y0);
-  MapAxis(D.Left, dw, S.Left, sw, x0, columns);
-  MapAxis(D.Top, dh, S.Top, sh, y0, rows);
+  thread_local WindowPlan plan;
+  thread_local SavedRows saved;
+  const int width = x1 - x0, height = y1 - y0;
+  MapAxis(D.Left, dw, S.Left, sw, src.Width, x0, width, columns);
+  MapAxis(D.Top, dh, S.Top, sh, src.Height, y0, height, rows);
 
-  // The source columns and rows that the copy reads, within the source bitmap.
-  const auto [cMin, cMax] = std::minmax_element(columns.begin(), columns.end());
-  const auto [rMin, rMax] = std::minmax_element(rows.begin(), rows.end());
-  const int sx0 = std::max(0, *cMin), sx1 = std::min(src.Width, *cMax + 1);
-  const int sy0 = std::max(0, *rMin), sy1 = std::min(src.Height, *rMax + 1);
-
-  // Snapshot those pixels first: the source may be the destination itself, and a copy must read it
-  // as it was before. Each snapshot row ends in one white pixel that stands for every source pixel
-  // outside the source bitmap.
-  const int stride = std::max(0, sx1 - sx0) + 1;
-  const int white = stride - 1;
-  snapshot.resize(std::size_t(stride) * std::max(1, sy1 - sy0));
-  for (int y = sy0; y < sy1; ++y) {
-    TColor* to = snapshot.data() + std::size_t(y - sy0) * stride;
-    std::memcpy(to, src.Row(y) + sx0, std::size_t(stride - 1) * sizeof(TColor));
-    to[white] = clWhite;
+  // The maps are monotonic, so the coordinates that fall inside the source form one run; the
+  // destination pixels outside it are white.
+  const auto inside = [](int c) { return c != kOutside; };
+  const int inFirst = int(std::find_if(columns.begin(), columns.end(), inside) - columns.begin());
+  const int inEnd = int(columns.rend() - std::find_if(columns.rbegin(), columns.rend(), inside));
+  const int rowsFirst = int(std::find_if(rows.begin(), rows.end(), inside) - rows.begin());
+  const int rowsLast = int(rows.rend() - std::find_if(rows.rbegin(), rows.rend(), inside)) - 1;
+  if (inFirst >= inEnd || rowsFirst > rowsLast) {
+    for (int y = y0; y < y1; ++y) std::fill(dest.Row(y) + x0, dest.Row(y) + x1, clWhite);
+    return;
   }
-  if (sy0 >= sy1) snapshot[white] = clWhite;
+  const bool windowed = plan.Build(columns.data() + inFirst, inEnd - inFirst, src.Width);
 
-  // Columns that show the same source pixel form runs.
-  runs.clear();
-  for (int k = 0; k < width; ++k) {
-    const int c = columns[k];
-    const int source = (c >= sx0 && c < sx1) ? c - sx0 : white;
-    if (!runs.empty() && runs.back().source == source && runs.back().start + runs.back().length == k)
-      ++runs.back().length;
-    else
-      runs.push_back({k, 1, source});
+  const bool self = &src == &dest;
+  if (self) {
+    int firstColumn = std::min(columns[inFirst], columns[inEnd - 1]);
+    int endColumn = std::max(columns[inFirst], columns[inEnd - 1]) + 1;
+    if (windowed && !plan.starts.empty()) {
+      const auto [lo, hi] = std::minmax_element(plan.starts.begin(), plan.starts.end());
+      firstColumn = std::min(firstColumn, *lo);
+      endColumn = std::max(endColumn, *hi + 8);
+    }
+    saved.Begin(std::min(rows[rowsFirst], rows[rowsLast]), std::max(rows[rowsFirst], rows[rowsLast]), src.Width,
+                firstColumn, endColumn);
   }
 
-  // Runs are written four pixels at a time straight into the row; the runs near the row's end,
-  // whose writes could overshoot it, are written pixel by pixel.
-  std::size_t safeRuns = runs.size();
-  while (safeRuns > 0 && runs[safeRuns - 1].start + (runs[safeRuns - 1].length + 3) / 4 * 4 > width) --safeRuns;
+  // Rows are drawn top-down before `turn` and then bottom-up back to it. Onto itself with rows
+  // that are not mirrored, `turn` is the first row fed from a source row above it: every source
+  // row is then read before the copy overwrites it, and hardly any row needs saving.
+  int turn = height;
+  if (self && rows[rowsFirst] <= rows[rowsLast]) {
+    for (int k = rowsFirst; k <= rowsLast && turn == height; ++k) {
+      if (rows[k] < y0 + k) turn = k;
+    }
+  }
+
   const std::size_t rowBytes = std::size_t(width) * sizeof(TColor);
-  for (int y = y0; y < y1; ++y) {
+  for (int step = 0; step < height; ++step) {
+    // Row k is drawn while the rows pendingFirst..pendingLast are still to be drawn.
+    const bool topDown = step < turn;
+    const int k = topDown ? step : height - 1 - (step - turn);
+    const int pendingFirst = topDown ? k + 1 : turn, pendingLast = topDown ? height - 1 : k - 1;
+    const int y = y0 + k;
     TColor* out = dest.Row(y) + x0;
-    const int r = rows[y - y0];
-    // Enlargement repeats rows: a row fed from the same source row as the one above is a copy of it.
-    if (y > y0 && r == rows[y - y0 - 1]) {
+    const int sy = rows[k];
+    if (self) {
+      // The pending rows read the source rows between those of their first and last inside rows.
+      const int lo = std::max(pendingFirst, rowsFirst), hi = std::min(pendingLast, rowsLast);
+      const bool readLater = lo <= hi && y >= std::min(rows[lo], rows[hi]) && y <= std::max(rows[lo], rows[hi]);
+      if (readLater || sy == y) saved.Save(src, y);
+    }
+    // Enlargement repeats rows: a row fed from the same source row as a neighbour already drawn
+    // is a copy of it.
+    const bool aboveDrawn = k > 0 && k - 1 < pendingFirst, belowDrawn = k + 1 < height && k + 1 > pendingLast;
+    if (aboveDrawn && sy == rows[k - 1]) {
       std::memcpy(out, dest.Row(y - 1) + x0, rowBytes);
       continue;
     }
-    if (r < sy0 || r >= sy1) {
+    if (belowDrawn && sy == rows[k + 1]) {
+      std::memcpy(out, dest.Row(y + 1) + x0, rowBytes);
+      continue;
+    }
+    if (sy == kOutside) {
       std::fill(out, out + width, clWhite);
       continue;
     }
-    const TColor* in = snapshot.data() + std::size_t(r - sy0) * stride;
-    for (std::size_t i = 0; i < safeRuns; ++i) {
-      const Run& run = runs[i];
-      const TColor c = in[run.source];
-      const Pixels4 four = {c, c, c, c};
-      for (int k = 0; k < run.length; k += 4) std::memcpy(out + run.start + k, &four, sizeof four);
-    }
-    for (std::size_t i = safeRuns; i < runs.size(); ++i)
-      std::fill_n(out + runs[i].start, runs[i].length, in[runs[i].source]);
+    std::fill(out, out + inFirst, clWhite);
+    std::fill(out + inEnd, out + width, clWhite);
+    const TColor* in = self ? saved.Row(src, sy) : src.Row(sy);
+    GatherRow(out + inFirst, in, columns.data() + inFirst, inEnd - inFirst, windowed ? &plan : nullptr);
   }
 }
 

@@ -1,9 +1,16 @@
 #include "scene/scene.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "scene/caption.h"
+#include "scene/caption_table.h"
 #include "scene/copy_jittered.h"
+#include "scene/frame_table.h"
 #include "scene/picture_file.h"
+#include "scene/shake.h"
+#include "scene/step_table.h"
 #include "scene/tick_counter.h"
 #include "scene/title_loop.h"
 
@@ -27,14 +34,31 @@ void Scene::Timer3Timer() {
 void Scene::BitBtn1Click() {
   host_.DisableTimer3();
   ++StepCount;
+  if (const StepRow* row = FindStepRow(StepCount)) {
+    LoadPicture(bak1, row->bak1);
+    LoadPicture(bak2, row->bak2);
+    if (!row->bak3.empty()) LoadPicture(bak3, row->bak3);
+  }
+  if (IsShakeStep(StepCount)) ShakeTick = 1;
+  if (StepCount == kMusicStep) host_.PlayMusic(std::string(kMusicStepTune));
 }
 
 void Scene::Timer1Timer() {
   AdvanceTick(FrameTick);
+  if (const std::optional<int> slot = FrameSlot(StepCount, FrameTick)) {
+    TImage* const slots[] = {&bak1, &bak2, &bak3};
+    CopyJittered(cg, *slots[*slot], random_);
+  }
+  if (const std::optional<std::string_view> caption = CaptionForStep(StepCount)) {
+    DrawCaption(cg.Canvas(), *caption, random_);
+  }
 }
 
 void Scene::Timer2Timer() {
   if (ShakeTick == 0) return;
+  AdvanceShake(ShakeTick);
+  TCanvas& stage = cg.Canvas();
+  stage.CopyRect({0, 0, 250, 200}, stage, ShakeSource(random_));
 }
 
 }  // namespace powapon

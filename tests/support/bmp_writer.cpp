@@ -79,4 +79,8 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
   if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
+void WriteBmp(const std::filesystem::path& path, const Bitmap& pixels) { WriteFile(path, MakeBmp(pixels)); }
+
+void WriteSolidBmp(const std::filesystem::path& path, TColor colour) { WriteFile(path, SolidBmp(colour)); }
+
 }  // namespace powapon::testing

@@ -8,8 +8,7 @@
 
 namespace powapon::testing {
 
-// Hands out queued values in order and records the n of every draw; an empty queue is a fault in
-// the test, except where a default is set.
+// Hands out queued values in order, then the default (0 unless set), and records the n of every draw.
 class ScriptedRandom final : public RandomSource {
  public:
   ScriptedRandom() = default;
@@ -18,13 +17,11 @@ class ScriptedRandom final : public RandomSource {
   void Queue(std::initializer_list<int> values) { values_.insert(values_.end(), values); }
   // The value to hand out once the queue is empty (capped to n - 1).
   void SetDefault(int value) { default_ = value; }
+  bool Exhausted() const { return values_.empty(); }
 
   int Random(int n) override {
     asked.push_back(n);
-    if (values_.empty()) {
-      if (default_ < 0) throw std::logic_error("ScriptedRandom: no value queued");
-      return default_ < n ? default_ : n - 1;
-    }
+    if (values_.empty()) return default_ < n ? default_ : n - 1;
     const int value = values_.front();
     values_.pop_front();
     if (value < 0 || value >= n) throw std::logic_error("ScriptedRandom: queued value out of range");
@@ -37,7 +34,7 @@ class ScriptedRandom final : public RandomSource {
 
  private:
   std::deque<int> values_;
-  int default_ = -1;
+  int default_ = 0;
 };
 
 }  // namespace powapon::testing

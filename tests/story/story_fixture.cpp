@@ -1,0 +1,71 @@
+#include "story_fixture.h"
+
+#include <filesystem>
+
+#include "support/bmp_writer.h"
+
+namespace powapon::testing {
+
+TColor PictureColour(std::string_view literal) {
+  std::size_t index = 0;
+  for (const auto* list : {&kTitlePictures, &kStoryPictures}) {
+    for (std::string_view name : *list) {
+      if (name == literal) return Rgb(int(20 + 11 * index), int(230 - 9 * index), int(90 + 7 * index));
+      ++index;
+    }
+  }
+  ADD_FAILURE() << "no test colour for " << literal;
+  return 0;
+}
+
+void WriteTestPictures(const std::string& programFolder) {
+  for (const auto* list : {&kTitlePictures, &kStoryPictures}) {
+    for (std::string_view name : *list) WriteSolidBmp(programFolder + std::string(name), PictureColour(name));
+  }
+}
+
+TColor SlotColour(const TImage& slot) {
+  const Bitmap* picture = slot.Picture();
+  return picture != nullptr && picture->Width > 0 ? picture->At(0, 0) : 0;
+}
+
+int FakeTextEngine::TextWidth(const TFont& font, std::string_view text) {
+  MeasuredWith.push_back(font);
+  int characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters * PerCharacter;
+}
+
+void FakeTextEngine::TextOut(Bitmap& bitmap, int x, int y, std::string_view text, const TFont& font,
+                             const TBrush& brush) {
+  Outputs.push_back({x, y, std::string(text), font, brush, bitmap.At(125, 100)});
+}
+
+void RecordingHost::PlayMusic(const std::string& Name) {
+  MusicCalls.push_back({Name, scene->StepCount, scene->ShakeTick, SlotColour(scene->bak1), SlotColour(scene->bak2)});
+}
+
+StoryScene::StoryScene() {
+  host.scene = &scene;
+  WriteTestPictures(folder.ProgramFolder());
+  scene.LoadPicture(scene.bak1, "/cg/t1.bmp");
+  scene.LoadPicture(scene.bak2, "/cg/t2.bmp");
+  scene.LoadPicture(scene.bak3, "/cg/t3.bmp");
+  scene.LoadPicture(scene.bak4, "/cg/t4.bmp");
+}
+
+void StoryScene::Press(int times) {
+  for (int i = 0; i < times; ++i) scene.BitBtn1Click();
+}
+
+void StoryScene::WritePicture(std::string_view literal, TColor colour) { WriteSolidBmp(PathOf(literal), colour); }
+
+void StoryScene::RemovePicture(std::string_view literal) { std::filesystem::remove(PathOf(literal)); }
+
+int& StoryScene::CountStageChanges() {
+  stageChanges_ = 0;
+  scene.cg.OnChange = [this] { ++stageChanges_; };
+  return stageChanges_;
+}
+
+}  // namespace powapon::testing

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/scene.h"
+#include "support/scripted_random.h"
+#include "support/temp_folder.h"
+
+namespace powapon::testing {
+
+// The title pictures and the fifteen story pictures, each written as one solid colour of its own.
+inline const std::vector<std::string_view> kTitlePictures = {"/cg/t1.bmp", "/cg/t2.bmp", "/cg/t3.bmp", "/cg/t4.bmp"};
+inline const std::vector<std::string_view> kStoryPictures = {
+    "/cg/1.bmp", "/cg/2.bmp",  "/cg/3.bmp",  "/cg/4.bmp",  "/cg/5.bmp",  "/cg/6.bmp",   "/cg/7.bmp",  "/cg/8.bmp",
+    "/cg/9.bmp", "/cg/10.bmp", "/cg/1a.bmp", "/cg/1b.bmp", "/cg/1c.bmp", "/cg/ed1.bmp", "/cg/ed2.bmp"};
+
+// The colour the test gives the picture file named by literal.
+TColor PictureColour(std::string_view literal);
+// Writes every picture file into the program folder, each in its own colour.
+void WriteTestPictures(const std::string& programFolder);
+// The colour of a slot's picture, or 0 while it has none.
+TColor SlotColour(const TImage& slot);
+
+// Measures every character as PerCharacter pixels and records what it is asked to measure and draw.
+class FakeTextEngine final : public TextEngine {
+ public:
+  struct Drawn {
+    int x;
+    int y;
+    std::string text;
+    TFont font;
+    TBrush brush;
+    TColor stageMiddle;  // the stage's pixel at (125, 100) just before the text went down
+  };
+
+  int PerCharacter = 10;
+  std::vector<TFont> MeasuredWith;
+  std::vector<Drawn> Outputs;
+
+  int TextWidth(const TFont& font, std::string_view text) override;
+  void TextOut(Bitmap& bitmap, int x, int y, std::string_view text, const TFont& font, const TBrush& brush) override;
+};
+
+// Records the scene's calls on the window, and the scene's state at each change of tune.
+class RecordingHost final : public SceneHost {
+ public:
+  struct MusicCall {
+    std::string Name;
+    int StepCount;
+    int ShakeTick;
+    TColor bak1;
+    TColor bak2;
+  };
+
+  const Scene* scene = nullptr;
+  int Timer3Disables = 0;
+  std::vector<MusicCall> MusicCalls;
+
+  void DisableTimer3() override { ++Timer3Disables; }
+  void PlayMusic(const std::string& Name) override;
+};
+
+// A scene in a folder of its own holding every picture, with the title pictures loaded as at
+// start-up.
+class StoryScene : public ::testing::Test {
+ protected:
+  StoryScene();
+
+  void Press(int times);
+  // Replaces a picture file on disk.
+  void WritePicture(std::string_view literal, TColor colour);
+  void RemovePicture(std::string_view literal);
+  std::string PathOf(std::string_view literal) const { return folder.ProgramFolder() + std::string(literal); }
+  // Counts the stage's changes (copies and text outputs) from now on.
+  int& CountStageChanges();
+
+  TempFolder folder;
+  ScriptedRandom random;
+  FakeTextEngine text;
+  RecordingHost host;
+  Scene scene{folder.ProgramFolder(), random, text, host};
+
+ private:
+  int stageChanges_ = 0;
+};
+
+}  // namespace powapon::testing
