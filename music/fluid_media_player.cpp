@@ -1,6 +1,7 @@
 #include "music/fluid_media_player.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
