@@ -1,48 +1,36 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "x_session.h"
+#include "stage_watch.h"
 
 namespace powapon::testing {
 namespace {
 
-constexpr int kClientLeft = 277;
-constexpr int kClientTop = 128;
+using namespace std::chrono_literals;
 
-// The picture that fills the stage on a screenshot, or "" when the stage is not one solid picture.
-std::string StagePicture(const QImage& screen) {
-  const TColor colour = PixelAt(screen, kClientLeft + 125, kClientTop + 100);
-  for (int y = 0; y < 200; y += 9)
-    for (int x = 0; x < 250; x += 7)
-      if (PixelAt(screen, kClientLeft + x, kClientTop + y) != colour) return "";
-  return TestAppFolder::PictureOf(colour);
-}
+TEST(TitleScreen, TheTitlePicturesTakeTurnsEvery300Milliseconds) {
+  ProgramOnScreen program;
+  ASSERT_TRUE(program.StartAndShow()) << "no window appeared";
 
-TEST(TitleScreen, TheStageShowsTheTitlePicturesMagnifiedInTurn) {
-  XSession x(false);
-  TestAppFolder app;
-  Process program({app.Executable().string()}, x.Environment(), "", "/");
-  const auto window = WaitForWindow(x, "ヌカペム");
-  ASSERT_TRUE(window) << "no window appeared";
-  EXPECT_EQ(x.Tool({"xdotool", "getwindowname", *window}).value_or(""), "ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ\n");
+  const auto sightings = WatchStage(program, 20s, [](const auto& seen) { return seen.size() >= 17; });
+  ASSERT_GE(sightings.size(), 9u) << "the title loop did not move: " << Joined(Pictures(sightings));
 
-  std::vector<std::string> seen;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  while (std::chrono::steady_clock::now() < until) {
-    const std::string picture = StagePicture(x.Screenshot());
-    if (!picture.empty() && (seen.empty() || seen.back() != picture)) seen.push_back(picture);
-  }
-  ASSERT_GE(seen.size(), 4u) << "the title loop did not move";
+  // The first tick shows t2. Grabs are slower than the loop at times, so a picture may be missed
+  // (one at most), never shown out of turn.
   const std::vector<std::string> order = {"t1", "t2", "t3", "t4"};
-  for (std::size_t i = 1; i < seen.size(); ++i) {
-    const auto at = std::find(order.begin(), order.end(), seen[i - 1]) - order.begin();
-    ASSERT_NE(at, 4) << seen[i - 1] << " is no title picture";
-    // Screenshots are slower than the loop at times, so a frame may be missed, never reordered.
-    const auto next = std::find(order.begin(), order.end(), seen[i]) - order.begin();
-    EXPECT_TRUE(next == (at + 1) % 4 || next == (at + 2) % 4) << seen[i - 1] << " then " << seen[i];
+  const int first = StepsAlong(order, "t1", sightings.front().picture);
+  EXPECT_TRUE(first == 1 || first == 2) << "began with " << sightings.front().picture;
+  int ticks = 0;
+  for (std::size_t i = 1; i < sightings.size(); ++i) {
+    const int steps = StepsAlong(order, sightings[i - 1].picture, sightings[i].picture);
+    EXPECT_TRUE(steps == 1 || steps == 2) << sightings[i - 1].picture << " then " << sightings[i].picture;
+    ticks += std::max(steps, 0);
   }
-  program.Stop();
+
+  ASSERT_GT(ticks, 0);
+  const auto pace = std::chrono::duration_cast<std::chrono::milliseconds>(sightings.back().at - sightings.front().at) / ticks;
+  RecordProperty("title_picture_ms", int(pace.count()));
+  EXPECT_GE(pace, 240ms);
+  EXPECT_LE(pace, 420ms);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include "x_session.h"
 
-#include <unistd.h>
+#include <stdlib.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include "support/bmp_writer.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
@@ -27,13 +26,16 @@ fs::path MakeScratch(const std::string& prefix) {
   return pattern;
 }
 
+xcb_window_t WindowId(const std::string& window) { return xcb_window_t(std::stoul(window, nullptr, 0)); }
+
 }  // namespace
 
-XSession::XSession(bool withWindowManager) : scratch_(MakeScratch("powapon-x-")) {
+XSession::XSession(bool withWindowManager, QSize screen) : scratch_(MakeScratch("powapon-x-")) {
   const fs::path serverOutput = scratch_ / "xvfb.out";
+  const std::string geometry = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
   // -displayfd 1 makes the server print its display number once it accepts connections.
   server_ = std::make_unique<Process>(
-      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", geometry, "-nolisten", "tcp"},
       std::map<std::string, std::string>{}, serverOutput.string());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (display_.empty()) {
@@ -46,6 +48,10 @@ XSession::XSession(bool withWindowManager) : scratch_(MakeScratch("powapon-x-"))
       throw std::runtime_error("Xvfb did not start: " + ReadAll(serverOutput));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  connection_ = xcb_connect(display_.c_str(), nullptr);
+  if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot connect to " + display_);
+  root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+
   if (!withWindowManager) return;
   windowManager_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, Environment(),
                                              (scratch_ / "openbox.out").string());
@@ -60,6 +66,7 @@ XSession::XSession(bool withWindowManager) : scratch_(MakeScratch("powapon-x-"))
 }
 
 XSession::~XSession() {
+  if (connection_) xcb_disconnect(connection_);
   windowManager_.reset();
   server_.reset();
   fs::remove_all(scratch_);
@@ -73,56 +80,87 @@ std::optional<std::string> XSession::Tool(std::vector<std::string> argv, std::ch
   return RunCommand(argv, Environment(), timeout);
 }
 
-QImage XSession::Screenshot() const {
-  const fs::path file = scratch_ / "screen.png";
-  fs::remove(file);
-  if (!Tool({"import", "-window", "root", file.string()})) return {};
-  return QImage(QString::fromStdString(file.string()));
+QImage XSession::Grab(const QRect& area) const {
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      connection_,
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(area.x()), std::int16_t(area.y()),
+                    std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+      &error);
+  ::free(error);
+  if (!reply) return {};
+  QImage image(area.size(), QImage::Format_RGB32);
+  // The server's 24-bit screen comes as 32-bit pixels, blue first, as Format_RGB32 lays them out.
+  const int stride = xcb_get_image_data_length(reply) / area.height();
+  const std::uint8_t* data = xcb_get_image_data(reply);
+  if (reply->depth == 24 && stride >= area.width() * 4) {
+    for (int y = 0; y < area.height(); ++y) {
+      auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+      std::memcpy(line, data + std::size_t(y) * stride, std::size_t(area.width()) * 4);
+      for (int x = 0; x < area.width(); ++x) line[x] |= 0xFF000000u;
+    }
+  } else {
+    image = QImage();
+  }
+  ::free(reply);
+  return image;
 }
 
-std::optional<std::string> WaitForWindow(const XSession& x, const std::string& name, std::chrono::milliseconds timeout) {
+QImage XSession::Screenshot() const {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+  return Grab(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+}
+
+std::optional<QRect> XSession::ClientArea(const std::string& window) const {
+  const xcb_window_t id = WindowId(window);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+  xcb_translate_coordinates_reply_t* place =
+      xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr);
+  std::optional<QRect> area;
+  if (geometry && place) area = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+  ::free(geometry);
+  ::free(place);
+  return area;
+}
+
+void XSession::RequestClose(const std::string& window) const {
+  const char name[] = "_NET_CLOSE_WINDOW";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+  if (!atom) return;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = WindowId(window);
+  event.type = atom->atom;
+  event.data.data32[0] = XCB_CURRENT_TIME;
+  event.data.data32[1] = 2;  // the request comes from a pager or taskbar
+  ::free(atom);
+  xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection_);
+}
+
+std::vector<std::string> VisibleWindows(const XSession& x, const std::string& namePattern) {
+  std::vector<std::string> windows;
+  // xdotool exits with 1 when nothing matches; that is an empty list here.
+  if (const auto out = x.Tool({"xdotool", "search", "--onlyvisible", "--name", namePattern})) {
+    std::istringstream ids(*out);
+    for (std::string id; ids >> id;) windows.push_back(id);
+  }
+  return windows;
+}
+
+std::optional<std::string> WaitForWindow(const XSession& x, const std::string& namePattern,
+                                         std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (const auto out = x.Tool({"xdotool", "search", "--onlyvisible", "--name", name})) {
-      std::istringstream ids(*out);
-      std::string id;
-      if (ids >> id) return id;
-    }
+    const auto windows = VisibleWindows(x, namePattern);
+    if (!windows.empty()) return windows.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::nullopt;
 }
-
-const std::vector<std::string>& TestAppFolder::PictureNames() {
-  static const std::vector<std::string> names = {"t1", "t2", "t3", "t4", "1",  "2",  "3",  "4",  "5",   "6",
-                                                 "7",  "8",  "9",  "10", "1a", "1b", "1c", "ed1", "ed2"};
-  return names;
-}
-
-TColor TestAppFolder::ColourOf(const std::string& picture) {
-  const auto& names = PictureNames();
-  const int i = int(std::find(names.begin(), names.end(), picture) - names.begin());
-  // Far apart on every channel, and never white, gray or black.
-  return Rgb(40 + (i * 97) % 180, 30 + (i * 53) % 190, 20 + (i * 151) % 200);
-}
-
-std::string TestAppFolder::PictureOf(TColor colour) {
-  for (const std::string& name : PictureNames())
-    if (ColourOf(name) == colour) return name;
-  return "";
-}
-
-TestAppFolder::TestAppFolder() : path_(MakeScratch("powapon-app-")) {
-  fs::copy_file(POWAPON_EXECUTABLE, Executable());
-  for (const std::string& name : PictureNames()) WriteFile(path_ / "cg" / (name + ".bmp"), SolidBmp(ColourOf(name)));
-  fs::create_directories(path_ / "dat");
-  // A profile in the program's own line format, and a name list of three names.
-  std::string profile = "test\r\n1\r\n-2\r\n3\r\n2147483647\r\n\r\n  two blanks  \r\nlast\r\n";
-  for (int i = 0; i < 513; ++i) profile += std::to_string(i % 256) + "\r\n";
-  std::ofstream(path_ / "dat" / "my.dat", std::ios::binary) << profile;
-  std::ofstream(path_ / "dat" / "name.dat", std::ios::binary) << "one\r\ntwo\r\nthree\r\n";
-}
-
-TestAppFolder::~TestAppFolder() { fs::remove_all(path_); }
 
 }  // namespace powapon::testing

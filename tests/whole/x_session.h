@@ -1,6 +1,10 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -17,45 +21,40 @@ namespace powapon::testing {
 // An X server of the test's own (Xvfb), optionally with a real window manager (openbox).
 class XSession {
  public:
-  explicit XSession(bool withWindowManager);
+  explicit XSession(bool withWindowManager, QSize screen = {1024, 768});
   ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
 
   const std::string& Display() const { return display_; }
   // The environment a program needs to show its windows on this server.
   std::map<std::string, std::string> Environment() const;
-  // Runs an X tool (xdotool, xprop, import...) against this server.
+  // Runs an X tool (xdotool, xprop...) against this server.
   std::optional<std::string> Tool(std::vector<std::string> argv,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+
+  // The pixels of a part of the screen, read straight from the server (a few milliseconds).
+  QImage Grab(const QRect& area) const;
   QImage Screenshot() const;
+  // Where a window's client area lies on the screen, or nothing once the window is gone.
+  std::optional<QRect> ClientArea(const std::string& window) const;
+  // Asks the window manager to close a window, the way a taskbar or pager does (_NET_CLOSE_WINDOW).
+  void RequestClose(const std::string& window) const;
 
  private:
   std::unique_ptr<Process> server_;
   std::unique_ptr<Process> windowManager_;
   std::string display_;
   std::filesystem::path scratch_;
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
 };
 
-// A temporary copy of the app folder: the built executable beside pictures of one solid colour
-// each and data files made by the test.
-class TestAppFolder {
- public:
-  TestAppFolder();
-  ~TestAppFolder();
+// The visible windows whose name matches the pattern (xdotool's regular expression), by id.
+std::vector<std::string> VisibleWindows(const XSession& x, const std::string& namePattern);
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path Executable() const { return path_ / "powapon"; }
-  // The colour of each picture by its name ("t1", "1", "1a", "ed2"...).
-  static TColor ColourOf(const std::string& picture);
-  static const std::vector<std::string>& PictureNames();
-  // The name of the picture whose colour this is, or "" for none.
-  static std::string PictureOf(TColor colour);
-
- private:
-  std::filesystem::path path_;
-};
-
-// The visible window of the program once it is mapped, or nothing within the timeout.
-std::optional<std::string> WaitForWindow(const XSession& x, const std::string& name,
+// The visible window of that name once it is mapped, or nothing within the timeout.
+std::optional<std::string> WaitForWindow(const XSession& x, const std::string& namePattern,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The colour of a screen pixel as an opaque colour.

@@ -1,0 +1,103 @@
+#include "accessibility.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "eventually.h"
+
+namespace powapon::testing {
+namespace fs = std::filesystem;
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A bus of the test's own: anyone may talk to anyone, and nothing is started on demand.
+void WriteBusConfig(const fs::path& file, const fs::path& socketFolder) {
+  std::ofstream(file) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)" << socketFolder.string()
+                      << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      out += text[++i] == 'n' ? '\n' : text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+AccessibilityBus::AccessibilityBus() {
+  std::string pattern = (fs::temp_directory_path() / "powapon-bus-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  scratch_ = pattern;
+  WriteBusConfig(scratch_ / "bus.conf", scratch_);
+  const fs::path daemonOutput = scratch_ / "daemon.out";
+  daemon_ = std::make_unique<Process>(
+      std::vector<std::string>{"dbus-daemon", "--config-file=" + (scratch_ / "bus.conf").string(), "--nofork",
+                               "--print-address=1"},
+      std::map<std::string, std::string>{}, daemonOutput.string());
+  if (!Eventually([&] { return ReadText(daemonOutput).find("unix:") != std::string::npos; }, std::chrono::seconds(20)))
+    throw std::runtime_error("dbus-daemon did not start: " + ReadText(daemonOutput));
+  const std::string out = ReadText(daemonOutput);
+  const auto start = out.find("unix:");
+  address_ = out.substr(start, out.find('\n', start) - start);
+
+  const fs::path launcherOutput = scratch_ / "launcher.out";
+  launcher_ = std::make_unique<Process>(std::vector<std::string>{POWAPON_ACCESSIBILITY_PROBE, "serve", address_},
+                                        std::map<std::string, std::string>{}, launcherOutput.string());
+  if (!Eventually([&] { return ReadText(launcherOutput).find("ready") != std::string::npos; },
+                  std::chrono::seconds(20)))
+    throw std::runtime_error("the accessibility bus did not start: " + ReadText(launcherOutput));
+}
+
+AccessibilityBus::~AccessibilityBus() {
+  launcher_.reset();
+  daemon_.reset();
+  std::error_code ignored;
+  fs::remove_all(scratch_, ignored);
+}
+
+std::map<std::string, std::string> AccessibilityBus::Environment() const {
+  return {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}};
+}
+
+std::vector<AccessibilityBus::Box> AccessibilityBus::MessageBoxes() const {
+  std::vector<Box> boxes;
+  const auto out = RunCommand({POWAPON_ACCESSIBILITY_PROBE, "boxes", address_});
+  if (!out) return boxes;
+  std::istringstream lines(*out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    boxes.push_back({Unescaped(line.substr(0, tab)), Unescaped(line.substr(tab + 1))});
+  }
+  return boxes;
+}
+
+}  // namespace powapon::testing

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace powapon::testing {
+
+// A private D-Bus bus on which the program publishes its accessibility tree (as a screen reader
+// would ask it to), so that a test can read the texts of its message boxes.
+class AccessibilityBus {
+ public:
+  AccessibilityBus();
+  ~AccessibilityBus();
+  AccessibilityBus(const AccessibilityBus&) = delete;
+  AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+  // What the program's environment needs to publish its tree on this bus.
+  std::map<std::string, std::string> Environment() const;
+
+  struct Box {
+    std::string title;
+    std::string text;  // lines joined by "\n"
+  };
+  // The message boxes the program shows now.
+  std::vector<Box> MessageBoxes() const;
+
+ private:
+  std::filesystem::path scratch_;
+  std::unique_ptr<Process> daemon_;
+  std::unique_ptr<Process> launcher_;
+  std::string address_;
+};
+
+}  // namespace powapon::testing

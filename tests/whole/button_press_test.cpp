@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "stage_watch.h"
+
+namespace powapon::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool IsTitle(const std::string& picture) { return picture.size() == 2 && picture[0] == 't'; }
+
+struct Press {
+  const char* name;
+  std::function<bool(ProgramOnScreen&)> press;
+};
+
+void PrintTo(const Press& p, std::ostream* out) { *out << p.name; }
+
+class ButtonPress : public ::testing::TestWithParam<Press> {};
+
+// The button has the keyboard focus from the start, so Enter and Space press it as a click does:
+// the title loop stops and the story's first two pictures take turns.
+TEST_P(ButtonPress, EndsTheTitleLoopAndStartsTheStory) {
+  ProgramOnScreen program;
+  ASSERT_TRUE(program.StartAndShow()) << "no window appeared";
+  const auto title = WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); });
+  ASSERT_FALSE(title.empty()) << "no title picture before the press";
+
+  ASSERT_TRUE(GetParam().press(program));
+  const auto story = WatchStage(program, 10s, [](const auto& seen) { return !seen.empty() && !IsTitle(seen.back().picture); });
+  ASSERT_TRUE(!story.empty() && !IsTitle(story.back().picture)) << "the story did not start";
+
+  const auto after = WatchStage(program, 2500ms, [](const auto&) { return false; });
+  std::set<std::string> shown;
+  for (const Sighting& s : after) shown.insert(s.picture);
+  shown.insert(story.back().picture);
+  EXPECT_EQ(shown, (std::set<std::string>{"1", "2"})) << Joined(Pictures(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ButtonPress,
+    ::testing::Values(Press{"Enter", [](ProgramOnScreen& p) { return p.Press("Return"); }},
+                      Press{"Space", [](ProgramOnScreen& p) { return p.Press("space"); }},
+                      Press{"Click", [](ProgramOnScreen& p) { return p.Click(kOnButton); }}),
+    [](const ::testing::TestParamInfo<Press>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace powapon::testing

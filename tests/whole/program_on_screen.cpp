@@ -1,0 +1,49 @@
+#include "program_on_screen.h"
+
+#include <QRect>
+
+namespace powapon::testing {
+
+ProgramOnScreen::ProgramOnScreen(QSize screen) : x_(true, screen) {}
+
+// The program ends before its X server does.
+ProgramOnScreen::~ProgramOnScreen() { program_.reset(); }
+
+void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra) {
+  auto environment = x_.Environment();
+  for (const auto& [name, value] : extra) environment[name] = value;
+  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/");
+}
+
+bool ProgramOnScreen::StartAndShow(const std::map<std::string, std::string>& extra) {
+  Start(extra);
+  return WaitForMainWindow();
+}
+
+bool ProgramOnScreen::WaitForMainWindow(std::chrono::milliseconds timeout) {
+  const auto window = WaitForWindow(x_, kMainWindowName, timeout);
+  if (!window) return false;
+  mainWindow_ = *window;
+  if (const auto area = x_.ClientArea(mainWindow_)) clientPlace_ = area->topLeft();
+  return true;
+}
+
+QImage ProgramOnScreen::Stage(int scale) const { return x_.Grab(QRect(clientPlace_, QSize(250, 200) * scale)); }
+
+bool ProgramOnScreen::Press(const std::string& key, int times, int delayMs) {
+  std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delayMs)};
+  for (int i = 0; i < times; ++i) argv.push_back(key);
+  const auto timeout = std::chrono::seconds(15) + std::chrono::milliseconds(times * (delayMs + 10));
+  return x_.Tool(argv, timeout).has_value();
+}
+
+bool ProgramOnScreen::Click(QPoint inClientArea) {
+  const QPoint at = clientPlace_ + inClientArea;
+  return x_.Tool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}).has_value();
+}
+
+bool ProgramOnScreen::Activate(const std::string& window) {
+  return x_.Tool({"xdotool", "windowactivate", "--sync", window}).has_value();
+}
+
+}  // namespace powapon::testing

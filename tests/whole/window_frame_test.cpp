@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "eventually.h"
+#include "program_on_screen.h"
+
+namespace powapon::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(program.StartAndShow()) << "no window appeared"; }
+
+  std::string Property(const std::string& name) {
+    return program.X().Tool({"xprop", "-id", program.MainWindow(), name}).value_or("");
+  }
+
+  ProgramOnScreen program;
+};
+
+TEST_F(WindowFrame, TheTitleBarShowsTheCaption) {
+  EXPECT_EQ(Property("_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ\"\n");
+}
+
+TEST_F(WindowFrame, TheClientAreaLiesWhereTheLayoutPutsIt) {
+  EXPECT_EQ(program.X().ClientArea(program.MainWindow()), QRect(277, 128, 251, 239));
+}
+
+TEST_F(WindowFrame, TheSizeIsFixed) {
+  const std::string hints = Property("WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find("program specified minimum size: 251 by 239"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("program specified maximum size: 251 by 239"), std::string::npos) << hints;
+
+  // The window manager offers neither resizing nor maximising, and still closing.
+  const std::string actions = Property("_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+  for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+    EXPECT_EQ(actions.find(action), std::string::npos) << actions;
+
+  ASSERT_TRUE(program.X().Tool({"xdotool", "windowsize", program.MainWindow(), "400", "300"}));
+  EXPECT_TRUE(Throughout(
+      [&] {
+        const auto area = program.X().ClientArea(program.MainWindow());
+        return area && area->size() == QSize(251, 239);
+      },
+      1500ms))
+      << "the window took another size";
+}
+
+}  // namespace
+}  // namespace powapon::testing
