@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include "eventually.h"
+
 namespace powapon::testing {
 
 ProgramOnScreen::ProgramOnScreen(QSize screen) : x_(true, screen) {}
@@ -25,7 +27,9 @@ bool ProgramOnScreen::WaitForMainWindow(std::chrono::milliseconds timeout) {
   if (!window) return false;
   mainWindow_ = *window;
   if (const auto area = x_.ClientArea(mainWindow_)) clientPlace_ = area->topLeft();
-  return true;
+  // The window is shown active, with the keyboard focus on its button.
+  return Eventually([&] { return x_.Tool({"xdotool", "getactivewindow"}).value_or("") == mainWindow_ + "\n"; },
+                    timeout, std::chrono::milliseconds(50));
 }
 
 QImage ProgramOnScreen::Stage(int scale) const { return x_.Grab(QRect(clientPlace_, QSize(250, 200) * scale)); }

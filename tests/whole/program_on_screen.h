@@ -36,7 +36,7 @@ class ProgramOnScreen {
   void Start(const std::map<std::string, std::string>& extra = {});
   // Starts the program and waits for its window; false when none appeared.
   bool StartAndShow(const std::map<std::string, std::string>& extra = {});
-  // Waits for the main window; false when it was not shown within the timeout.
+  // Waits for the main window to be shown and active; false when it was not within the timeout.
   bool WaitForMainWindow(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   const std::string& MainWindow() const { return mainWindow_; }
   QPoint ClientPlace() const { return clientPlace_; }
