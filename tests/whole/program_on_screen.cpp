@@ -46,8 +46,4 @@ bool ProgramOnScreen::Click(QPoint inClientArea) {
   return x_.Tool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}).has_value();
 }
 
-bool ProgramOnScreen::Activate(const std::string& window) {
-  return x_.Tool({"xdotool", "windowactivate", "--sync", window}).has_value();
-}
-
 }  // namespace powapon::testing

@@ -48,8 +48,6 @@ class ProgramOnScreen {
   bool Press(const std::string& key, int times = 1, int delayMs = 20);
   // A left click at a point of the client area.
   bool Click(QPoint inClientArea);
-  // Gives a window the focus through the window manager, as a click on it would.
-  bool Activate(const std::string& window);
 
  private:
   XSession x_;

@@ -1,6 +1,7 @@
 #include "x_session.h"
 
 #include <stdlib.h>
+#include <xcb/xcb.h>
 
 #include <cstring>
 #include <fstream>

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <xcb/xcb.h>
-
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +14,8 @@
 
 #include "process.h"
 #include "scene/bitmap.h"
+
+struct xcb_connection_t;
 
 namespace powapon::testing {
 
@@ -47,7 +48,7 @@ class XSession {
   std::string display_;
   std::filesystem::path scratch_;
   xcb_connection_t* connection_ = nullptr;
-  xcb_window_t root_ = 0;
+  std::uint32_t root_ = 0;
 };
 
 // The visible windows whose name matches the pattern (xdotool's regular expression), by id.
