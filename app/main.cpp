@@ -30,13 +30,13 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("powapon"));
   QGuiApplication::setDesktopFileName(QStringLiteral("powapon"));
 
+  ClockRandom random;
+  QtMessageBoxes boxes;
   // The end notice is heard from the start; it is acted on once the window exists.
   std::unique_ptr<TForm1> Form1;
   EndNotice endNotice([&Form1] {
     if (Form1) Form1->EndSession();
   });
-  ClockRandom random;
-  QtMessageBoxes boxes;
   Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer()});
 
   Form1->Create();
