@@ -5,4 +5,4 @@ set -euo pipefail
 fuzzer=$1 corpus=$2 seeds=$3 seconds=${4:-30}
 rm -rf "$corpus" && mkdir -p "$corpus"
 [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-exec "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "music/midi_structure.h"
 #include "music/quiet_fluidsynth.h"
 
 namespace powapon {
@@ -53,6 +54,7 @@ LoadResult LoadWithFluidSynth(const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 Tune CheckTune(std::vector<unsigned char> bytes) {
+  if (!IsWellFormedMidi(bytes)) throw std::runtime_error("not a standard MIDI file");
   QuietFluidSynth();
   const LoadResult result = LoadWithFluidSynth(bytes);
   if (!result.loaded) throw std::runtime_error("not a standard MIDI file");

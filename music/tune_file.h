@@ -16,8 +16,8 @@ struct Tune {
 // unreadable, is no standard MIDI file, or holds no time at all.
 Tune ReadTune(const std::string& path);
 
-// Checks the bytes of a tune by loading them with FluidSynth's MIDI file player on a silent
-// synthesizer of their own. Throws std::runtime_error as ReadTune does.
+// Checks the bytes of a tune: their structure first, then by loading them with FluidSynth's MIDI
+// file player on a silent synthesizer of their own. Throws std::runtime_error as ReadTune does.
 Tune CheckTune(std::vector<unsigned char> bytes);
 
 }  // namespace powapon

@@ -84,12 +84,6 @@ class FormMusicTest : public ::testing::Test {
   std::string Tune(const std::string& name) const { return "Open " + folder.Name() + "/dat/" + name; }
 
   // The step script is not there yet while the first press loads no picture.
-  bool StepScriptLoadsPictures() {
-    form->BitBtn1Click();
-    const Bitmap* picture = form->scene().bak1.Picture();
-    return picture && picture->Width > 0 && picture->At(0, 0) == ColourOf("1");
-  }
-
   ProgramFolderForTest folder;
   FixedRandom random;
   RecordedBoxes boxes;
@@ -155,8 +149,7 @@ TEST_F(FormMusicTest, SixtiethPressSwitchesTheTuneAfterThePicturesAndTheShake) {
     const Scene& scene = form->scene();
     opens.push_back({scene.ShakeTick, scene.bak1.Picture()->At(0, 0), scene.bak2.Picture()->At(0, 0)});
   };
-  if (!StepScriptLoadsPictures()) GTEST_SKIP() << "the step script is not in yet";
-  for (int step = 2; step <= 59; ++step) form->BitBtn1Click();
+  for (int step = 1; step <= 59; ++step) form->BitBtn1Click();
   EXPECT_THAT(opens, IsEmpty());
 
   form->BitBtn1Click();
@@ -173,8 +166,7 @@ TEST_F(FormMusicTest, SixtiethPressSwitchesTheTuneAfterThePicturesAndTheShake) {
 TEST_F(FormMusicTest, SixtiethPressThatFailsOnAPictureNeverSwitchesTheTune) {
   AddPictures({"10"});
   MakeForm().Create();
-  if (!StepScriptLoadsPictures()) GTEST_SKIP() << "the step script is not in yet";
-  for (int step = 2; step <= 120; ++step) form->BitBtn1Click();
+  for (int step = 1; step <= 120; ++step) form->BitBtn1Click();
   EXPECT_EQ(boxes.errorReports.size(), 20U);  // steps 60 to 79 each need "10.bmp"
   EXPECT_THAT(mid_p->calls, ElementsAre(Tune("uu.mid"), "Play"));
 }
@@ -183,17 +175,10 @@ TEST_F(FormMusicTest, SixtiethPressThatFailsOnAPictureNeverSwitchesTheTune) {
 TEST_F(FormMusicTest, StartUpStoppedByADataErrorPlaysNothingUntilTheSixtiethPress) {
   AddPictures();
   std::filesystem::remove(folder.Dat() / "my.dat");
-  DataFiles probe;
-  try {
-    LoadData(folder.Name(), probe);
-    GTEST_SKIP() << "the data files are not read yet";
-  } catch (const std::exception&) {
-  }
   MakeForm().Create();
   EXPECT_EQ(boxes.errorReports.size(), 1U);
   EXPECT_THAT(mid_p->calls, IsEmpty());
-  if (!StepScriptLoadsPictures()) GTEST_SKIP() << "the step script is not in yet";
-  for (int step = 2; step <= 59; ++step) form->BitBtn1Click();
+  for (int step = 1; step <= 59; ++step) form->BitBtn1Click();
   EXPECT_THAT(mid_p->calls, IsEmpty());
   form->BitBtn1Click();
   EXPECT_THAT(mid_p->calls, ElementsAre(Tune("88.mid"), "Play"));
