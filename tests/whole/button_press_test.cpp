@@ -9,8 +9,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool IsTitle(const std::string& picture) { return picture.size() == 2 && picture[0] == 't'; }
-
 struct Press {
   const char* name;
   std::function<bool(ProgramOnScreen&)> press;
@@ -25,12 +23,11 @@ class ButtonPress : public ::testing::TestWithParam<Press> {};
 TEST_P(ButtonPress, EndsTheTitleLoopAndStartsTheStory) {
   ProgramOnScreen program;
   ASSERT_TRUE(program.StartAndShow()) << "no window appeared";
-  const auto title = WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); });
-  ASSERT_FALSE(title.empty()) << "no title picture before the press";
+  ASSERT_TRUE(ShowsAPicture(program)) << "no title picture before the press";
 
   ASSERT_TRUE(GetParam().press(program));
-  const auto story = WatchStage(program, 10s, [](const auto& seen) { return !seen.empty() && !IsTitle(seen.back().picture); });
-  ASSERT_TRUE(!story.empty() && !IsTitle(story.back().picture)) << "the story did not start";
+  const auto story = WatchStage(program, 10s, [](const auto& seen) { return !seen.empty() && !IsTitlePicture(seen.back().picture); });
+  ASSERT_TRUE(!story.empty() && !IsTitlePicture(story.back().picture)) << "the story did not start";
 
   const auto after = WatchStage(program, 2500ms, [](const auto&) { return false; });
   std::set<std::string> shown;

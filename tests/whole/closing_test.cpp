@@ -41,7 +41,7 @@ TEST_P(Closing, OneMessageThenTheSaveThenExitCode0) {
   const auto longAgo = fs::last_write_time(profile) - 24h * 400;
   fs::last_write_time(profile, longAgo);
   ASSERT_TRUE(program.StartAndShow(accessibility.Environment())) << "no window appeared";
-  ASSERT_FALSE(WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); }).empty());
+  ASSERT_TRUE(ShowsAPicture(program));
 
   ASSERT_TRUE(GetParam().close(program));
   ASSERT_TRUE(WaitForWindow(program.X(), kBoxName)) << "no closing message";

@@ -11,8 +11,6 @@ using namespace std::chrono_literals;
 
 const char* const kCredits = "つくった人:ミモルテン／ポコラ\n原案・音楽:ＺＵＲＯＭＩ\n\nBY ホロタ・ザンパ";
 
-bool IsTitle(const std::string& picture) { return picture.size() == 2 && picture[0] == 't'; }
-
 // The part of the screen a box covers: its frame reaches a little beyond its client area.
 QRect Covered(const QRect& boxClientArea) { return boxClientArea.adjusted(-30, -40, 30, 30); }
 
@@ -37,7 +35,7 @@ TEST(CreditsBox, AStageClickShowsTheCreditsWhileTheStageMovesOnAndTheButtonWaits
   AccessibilityBus accessibility;
   ProgramOnScreen program;
   ASSERT_TRUE(program.StartAndShow(accessibility.Environment())) << "no window appeared";
-  ASSERT_FALSE(WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); }).empty());
+  ASSERT_TRUE(ShowsAPicture(program));
 
   ASSERT_TRUE(program.Click(kOnStage));
   const auto box = WaitForWindow(program.X(), kBoxName);
@@ -60,7 +58,7 @@ TEST(CreditsBox, AStageClickShowsTheCreditsWhileTheStageMovesOnAndTheButtonWaits
   ASSERT_TRUE(program.Click(onButton));
   const auto stillTitles = TitlesBeside(program, boxArea, 1500ms);
   EXPECT_GE(stillTitles.size(), 2u) << "the title loop stopped";
-  for (const std::string& picture : stillTitles) EXPECT_TRUE(IsTitle(picture)) << picture << " behind the box";
+  for (const std::string& picture : stillTitles) EXPECT_TRUE(IsTitlePicture(picture)) << picture << " behind the box";
   EXPECT_EQ(VisibleWindows(program.X(), kBoxName), std::vector<std::string>{*box});
   EXPECT_EQ(program.X().Tool({"xdotool", "getwindowfocus"}).value_or(""), *box + "\n");
 
@@ -68,7 +66,7 @@ TEST(CreditsBox, AStageClickShowsTheCreditsWhileTheStageMovesOnAndTheButtonWaits
   ASSERT_TRUE(program.Press("Return"));
   EXPECT_TRUE(Eventually([&] { return VisibleWindows(program.X(), kBoxName).empty(); }, 10s)) << "the box stayed";
   const auto titles = WatchStage(program, 1500ms, [](const auto&) { return false; });
-  for (const Sighting& s : titles) EXPECT_TRUE(IsTitle(s.picture)) << "the story began while the box was open";
+  for (const Sighting& s : titles) EXPECT_TRUE(IsTitlePicture(s.picture)) << "the story began while the box was open";
   ASSERT_TRUE(program.Press("Return"));
   EXPECT_TRUE(Eventually([&] { return SolidPicture(program.Stage()) == "1"; }, 10s)) << "the button took no press";
 }

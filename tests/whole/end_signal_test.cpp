@@ -40,7 +40,7 @@ TEST_P(EndSignals, EndTheProgramWithoutAMessageOrASave) {
     boxes = 1;
   } else {
     ASSERT_TRUE(program.WaitForMainWindow()) << "no window appeared";
-    ASSERT_FALSE(WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); }).empty());
+    ASSERT_TRUE(ShowsAPicture(program));
     if (end.moment == Moment::ClosingMessageOpen) {
       ASSERT_TRUE(program.Press("alt+F4"));
       ASSERT_TRUE(WaitForWindow(program.X(), kBoxName)) << "no closing message";

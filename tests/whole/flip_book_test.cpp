@@ -59,7 +59,7 @@ void ExpectFlipBook(const ProgramOnScreen& program, const StoryRange& range, con
     (steps == 1 ? forward : back)++;
   }
   EXPECT_EQ(seen, std::set<std::string>(range.pictures.begin(), range.pictures.end())) << shown;
-  // Three pictures show bak2, bak3, bak1 in turn; a grab that comes late misses one, which looks
+  // Three slots show bak2, bak3, bak1 in turn; a grab that comes late misses one, which looks
   // like a step back, so a few of those are allowed.
   EXPECT_GE(forward, int(wanted) - 2) << shown;
   EXPECT_LE(back * 3, forward) << shown;
@@ -68,7 +68,7 @@ void ExpectFlipBook(const ProgramOnScreen& program, const StoryRange& range, con
 TEST(FlipBook, EachRangeShowsItsPicturesInTurnAndStep200StopsTheStage) {
   ProgramOnScreen program;
   ASSERT_TRUE(program.StartAndShow()) << "no window appeared";
-  ASSERT_FALSE(WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); }).empty());
+  ASSERT_TRUE(ShowsAPicture(program));
 
   int step = 0;
   std::vector<std::string> before = {"t1", "t2", "t3", "t4"};
@@ -83,17 +83,11 @@ TEST(FlipBook, EachRangeShowsItsPicturesInTurnAndStep200StopsTheStage) {
 
   // From step 200 on nothing is drawn: the stage keeps the last frame of step 199.
   ASSERT_TRUE(program.Press("Return", 200 - step));
-  QImage still;
-  const auto unchanged = [&] {
-    const QImage now = program.Stage();
-    const bool same = now == still;
-    still = now;
-    return same;
-  };
-  EXPECT_TRUE(Eventually([&] { return Throughout(unchanged, 1500ms); }, 30s)) << "the stage never stood still";
+  const QImage still = StillStage(program, 1500ms, 30s);
+  ASSERT_FALSE(still.isNull()) << "the stage never stood still";
   const std::string last = SolidPicture(still, 200);
   EXPECT_TRUE(last == "ed1" || last == "ed2") << "the stage shows " << last;
-  EXPECT_TRUE(Throughout(unchanged, 2s)) << "the stage moved again";
+  EXPECT_TRUE(Throughout([&] { return program.Stage() == still; }, 2s)) << "the stage moved again";
 }
 
 }  // namespace

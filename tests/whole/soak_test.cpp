@@ -35,7 +35,7 @@ TEST(Soak, PressedAndAnimatedForMinutesWithoutGrowing) {
   ProgramOnScreen program;
   ASSERT_TRUE(program.StartAndShow()) << "no window appeared";
   const pid_t pid = program.Program().pid();
-  ASSERT_FALSE(WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); }).empty());
+  ASSERT_TRUE(ShowsAPicture(program));
 
   // Warm-up: the first ranges with their loads, shakes and captions.
   int step = 0;
@@ -69,14 +69,8 @@ TEST(Soak, PressedAndAnimatedForMinutesWithoutGrowing) {
     peakKb = std::max(peakKb, now->residentKb);
   }
   // Past step 200 the stage stands still on the last picture of the story.
-  QImage still;
-  const auto unchanged = [&] {
-    const QImage now = program.Stage();
-    const bool same = now == still;
-    still = now;
-    return same;
-  };
-  EXPECT_TRUE(Eventually([&] { return Throughout(unchanged, 1500ms); }, 60s)) << "the stage never stood still";
+  const QImage still = StillStage(program, 1500ms, 60s);
+  EXPECT_FALSE(still.isNull()) << "the stage never stood still";
   const std::string lastPicture = SolidPicture(still, 200);
   EXPECT_TRUE(lastPicture == "ed1" || lastPicture == "ed2") << lastPicture;
 

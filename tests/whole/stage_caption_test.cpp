@@ -30,7 +30,7 @@ CaptionPixels FindCaption(const QImage& stage) {
 TEST(StageCaption, Step5HasOneAndStep4None) {
   ProgramOnScreen program;
   ASSERT_TRUE(program.StartAndShow()) << "no window appeared";
-  ASSERT_FALSE(WatchStage(program, 10s, [](const auto& seen) { return !seen.empty(); }).empty());
+  ASSERT_TRUE(ShowsAPicture(program));
 
   ASSERT_TRUE(program.Press("Return", 4));
   ASSERT_TRUE(Eventually([&] { return SolidPicture(program.Stage()) == "2"; }, 10s));

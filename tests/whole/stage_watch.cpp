@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "eventually.h"
+
 namespace powapon::testing {
 
 std::string SolidPicture(const QImage& stage, int rows) {
@@ -12,6 +14,28 @@ std::string SolidPicture(const QImage& stage, int rows) {
     for (int x = 0; x < stage.width(); ++x)
       if (PixelAt(stage, x, y) != colour) return "";
   return TestAppFolder::PictureOf(colour);
+}
+
+bool IsTitlePicture(const std::string& picture) { return picture.size() == 2 && picture[0] == 't'; }
+
+bool ShowsAPicture(const ProgramOnScreen& program, std::chrono::milliseconds timeout) {
+  return Eventually([&] { return !SolidPicture(program.Stage()).empty(); }, timeout);
+}
+
+QImage StillStage(const ProgramOnScreen& program, std::chrono::milliseconds still, std::chrono::milliseconds timeout) {
+  QImage last = program.Stage();
+  auto since = std::chrono::steady_clock::now();
+  const bool stood = Eventually(
+      [&] {
+        QImage now = program.Stage();
+        if (now != last) {
+          last = std::move(now);
+          since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= still;
+      },
+      timeout);
+  return stood ? last : QImage();
 }
 
 std::set<TColor> ColoursIn(const QImage& image, const QRect& area) {

@@ -19,6 +19,16 @@ inline constexpr int kRowsAboveCaptions = 175;
 // one that is no picture's.
 std::string SolidPicture(const QImage& stage, int rows = kRowsAboveCaptions);
 
+bool IsTitlePicture(const std::string& picture);
+
+// Waits until a single picture fills the stage: the title loop or the story has drawn; false when
+// none did within the timeout.
+bool ShowsAPicture(const ProgramOnScreen& program, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Waits until the stage has kept the same pixels for `still`; the stage then, or a null image when
+// it was still changing at the timeout.
+QImage StillStage(const ProgramOnScreen& program, std::chrono::milliseconds still, std::chrono::milliseconds timeout);
+
 // Every colour in a part of an image.
 std::set<TColor> ColoursIn(const QImage& image, const QRect& area);
 
