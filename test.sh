@@ -17,7 +17,7 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
 
 if command -v clang++ >/dev/null; then
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOWAPON_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j"$jobs"
+  cmake --build build-fuzz -j"$jobs" --target powapon_fuzzers
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 else
   echo "clang++ not found: the fuzzers are skipped"

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/end_notice.h"
 #include "app/qt_message_boxes.h"
@@ -10,6 +12,17 @@
 
 using namespace powapon;
 
+namespace {
+
+// The running executable's path, byte for byte as the system reports it.
+std::string ExecutablePath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? QCoreApplication::applicationFilePath().toStdString() : path.string();
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // The desktop knows the program by its desktop entry, named "ぽわぽん". No display name is set:
@@ -19,9 +32,12 @@ int main(int argc, char* argv[]) {
 
   ClockRandom random;
   QtMessageBoxes boxes;
-  auto Form1 = std::make_unique<TForm1>(FormParts{
-      ProgramFolder(QCoreApplication::applicationFilePath().toStdString()), &random, &boxes, CreateMediaPlayer()});
-  EndNotice endNotice([&Form1] { Form1->EndSession(); });
+  // The end notice is heard from the start; it is acted on once the window exists.
+  std::unique_ptr<TForm1> Form1;
+  EndNotice endNotice([&Form1] {
+    if (Form1) Form1->EndSession();
+  });
+  Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer()});
 
   Form1->Create();
   if (Form1->SessionEnded()) return 0;

@@ -1,14 +1,12 @@
 #include "music/play_music.h"
 
-#include <exception>
-
 namespace powapon {
 
 void PlayMusic(TMediaPlayer& mid_p, const std::string& programFolder, const std::string& Name) {
   if (Name == "not") {
     try {
       mid_p.Stop();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     return;
   }
@@ -17,14 +15,14 @@ void PlayMusic(TMediaPlayer& mid_p, const std::string& programFolder, const std:
     mid_p.FileName = programFolder + "/dat/" + Name;
     mid_p.Open();
     mid_p.Play();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 
 void mid_pNotify(TMediaPlayer& mid_p, bool formVisible) {
   try {
     if (mid_p.NotifyValue() == TMPNotifyValues::nvSuccessful && formVisible) mid_p.Play();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 

@@ -46,8 +46,8 @@ void Scene::BitBtn1Click() {
 void Scene::Timer1Timer() {
   AdvanceTick(FrameTick);
   if (const std::optional<int> slot = FrameSlot(StepCount, FrameTick)) {
-    TImage* const slots[] = {&bak1, &bak2, &bak3};
-    CopyJittered(cg, *slots[*slot], random_);
+    TImage* const frameSlots[] = {&bak1, &bak2, &bak3};
+    CopyJittered(cg, *frameSlots[*slot], random_);
   }
   if (const std::optional<std::string_view> caption = CaptionForStep(StepCount)) {
     DrawCaption(cg.Canvas(), *caption, random_);

@@ -7,8 +7,8 @@
 namespace powapon {
 namespace {
 
-using testing::FixedWidthTextEngine;
-using testing::RecordingSceneHost;
+using testing::FakeTextEngine;
+using testing::RecordingHost;
 using testing::ScriptedRandom;
 
 constexpr TColor kTitle[] = {Rgb(200, 0, 0), Rgb(0, 200, 0), Rgb(0, 0, 200), Rgb(200, 200, 0)};
@@ -28,8 +28,8 @@ class TitleLoopTest : public ::testing::Test {
   }
 
   ScriptedRandom random;
-  FixedWidthTextEngine text;
-  RecordingSceneHost host;
+  FakeTextEngine text;
+  RecordingHost host;
   Scene scene;
 };
 
@@ -69,8 +69,8 @@ TEST_F(TitleLoopTest, TheStageHasNoBitmapBeforeTheFirstTick) {
 TEST(TitleLoopEmptySlot, ASlotWithoutAPictureShowsWhiteInItsTurn) {
   ScriptedRandom random;
   random.SetDefault(0);
-  FixedWidthTextEngine text;
-  RecordingSceneHost host;
+  FakeTextEngine text;
+  RecordingHost host;
   Scene scene("/nowhere/", random, text, host);
   scene.bak1.SetPicture(Bitmap(50, 40, kTitle[0]));
   scene.Timer3Timer();  // bak2, which has no picture

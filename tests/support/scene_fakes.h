@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/scene.h"
@@ -8,39 +9,46 @@
 
 namespace powapon::testing {
 
-// Records what the scene asks of its window.
-class RecordingSceneHost final : public SceneHost {
+// The colour of a slot's picture, or 0 while it has none.
+TColor SlotColour(const TImage& slot);
+
+// Measures every character as PerCharacter pixels and records what it is asked to measure and draw.
+class FakeTextEngine final : public TextEngine {
  public:
-  void DisableTimer3() override {
-    timer3Enabled = false;
-    calls.push_back("DisableTimer3");
-  }
-  void PlayMusic(const std::string& Name) override { calls.push_back("PlayMusic " + Name); }
-
-  bool timer3Enabled = true;
-  std::vector<std::string> calls;
-};
-
-// Text of a fixed width per byte, drawn as nothing: for tests about where text goes, not how it looks.
-class FixedWidthTextEngine final : public TextEngine {
- public:
-  explicit FixedWidthTextEngine(int widthPerByte = 3) : widthPerByte_(widthPerByte) {}
-  int TextWidth(const TFont&, std::string_view text) override { return int(text.size()) * widthPerByte_; }
-  void TextOut(Bitmap&, int x, int y, std::string_view text, const TFont& font, const TBrush& brush) override {
-    drawn.push_back({x, y, std::string(text), font, brush});
-  }
-
   struct Drawn {
     int x;
     int y;
     std::string text;
     TFont font;
     TBrush brush;
+    TColor stageMiddle;  // the stage's pixel at (125, 100) just before the text went down
   };
-  std::vector<Drawn> drawn;
 
- private:
-  int widthPerByte_;
+  int PerCharacter = 10;
+  std::vector<TFont> MeasuredWith;
+  std::vector<Drawn> Outputs;
+
+  int TextWidth(const TFont& font, std::string_view text) override;
+  void TextOut(Bitmap& bitmap, int x, int y, std::string_view text, const TFont& font, const TBrush& brush) override;
+};
+
+// Records the scene's calls on the window, and the scene's state at each change of tune.
+class RecordingHost final : public SceneHost {
+ public:
+  struct MusicCall {
+    std::string Name;
+    int StepCount;
+    int ShakeTick;
+    TColor bak1;
+    TColor bak2;
+  };
+
+  const Scene* scene = nullptr;
+  int Timer3Disables = 0;
+  std::vector<MusicCall> MusicCalls;
+
+  void DisableTimer3() override { ++Timer3Disables; }
+  void PlayMusic(const std::string& Name) override;
 };
 
 }  // namespace powapon::testing

@@ -1,6 +1,6 @@
-// The story's drawing against plain copies of the same bytes, in one run: a shake frame and a
-// caption against a memcpy of the stage, an idle shake tick against an empty call and against
-// the toolkit's own delivery of a timer tick. Prints ratios only.
+// The stage's drawing against plain copies of the same bytes, in one run: a jittered frame, a
+// shake frame and a caption against a memcpy of the stage, an idle shake tick against an empty
+// call and against the toolkit's own delivery of a timer tick. Prints ratios only.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include "app/tform1.h"
 #include "scene/caption.h"
 #include "scene/caption_table.h"
+#include "scene/copy_jittered.h"
 
 using namespace powapon;
 
@@ -69,6 +70,20 @@ void StageMemcpy(benchmark::State& state) {
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size() * sizeof(TColor));
     benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// One frame of the title loop or the animator: a 50x40 picture stretched over the stage.
+void JitteredFrame(benchmark::State& state) {
+  CyclingRandom random({0, 1, 2, 3, 4, 5, 6});
+  TImage stage(250, 200), slot(49, 33);
+  Bitmap picture(50, 40, clWhite);
+  for (int i = 0; i < 2000; ++i) picture.Pixels[i] = Rgb(i & 0xFF, (i * 7) & 0xFF, (i * 13) & 0xFF);
+  slot.SetPicture(picture);
+  for (auto _ : state) {
+    CopyJittered(stage, slot, random);
+    benchmark::DoNotOptimize(stage.CanvasBitmap().Pixels.data());
     benchmark::ClobberMemory();
   }
 }
@@ -152,6 +167,7 @@ class RatioReporter final : public benchmark::BenchmarkReporter {
   }
   void Finalize() override {
     const std::pair<const char*, const char*> rows[] = {
+        {"CopyJittered frame", "memcpy of the stage"},
         {"shake frame, middle zoom", "memcpy of the stage"},
         {"shake frame, wide mirrored", "memcpy of the stage"},
         {"caption draw", "memcpy of the stage"},
@@ -184,6 +200,7 @@ int main(int argc, char** argv) {
   // Repeated, so that a busy moment of the machine does not decide a ratio.
   for (auto* bench : {
            benchmark::RegisterBenchmark("memcpy of the stage", StageMemcpy),
+           benchmark::RegisterBenchmark("CopyJittered frame", JitteredFrame),
            // Random(2), then Bottom, Right, Top, Left.
            benchmark::RegisterBenchmark("shake frame, middle zoom", ShakeFrame, std::vector<int>{0, 6, 10, 6, 10}),
            benchmark::RegisterBenchmark("shake frame, wide mirrored", ShakeFrame,

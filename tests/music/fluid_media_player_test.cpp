@@ -1,0 +1,268 @@
+// The FluidSynth player rendered offline: real synthesis, timed by the rendered frames, with the
+// reports delivered through the event loop to mid_pNotify.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+
+#include "music/offline_player.h"
+#include "music/play_music.h"
+#include "music/test_tunes.h"
+
+namespace powapon::test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::DoubleNear;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::Ge;
+using ::testing::IsEmpty;
+using ::testing::Lt;
+using ::testing::SizeIs;
+using V = TMPNotifyValues;
+
+// A sounding test note is far above this, a released one falls far below it within 0.3 s.
+constexpr double kLoud = 0.01;
+constexpr double kSilent = 0.0005;
+// A round lasts the tune's length and at most this much more: its end is noticed within a block
+// of 64 frames, and the repeat starts with the next block.
+constexpr double kRoundSlack = 0.004;
+
+// The time from each onset or report to the next.
+std::vector<double> Gaps(const std::vector<double>& times) {
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  return gaps;
+}
+
+auto RoundsOf(double seconds) { return Each(AllOf(Ge(seconds), Lt(seconds + kRoundSlack))); }
+
+std::vector<double> After(const std::vector<double>& times, double from) {
+  std::vector<double> later;
+  for (double t : times) {
+    if (t >= from) later.push_back(t);
+  }
+  return later;
+}
+
+class FluidPlayerTest : public ::testing::Test {
+ protected:
+  FluidPlayerTest() {
+    folder.AddTune("uu.mid", BeepTune(84, 0.25, 1.0));
+    folder.AddTune("88.mid", BeepTune(60, 0.25, 1.5));
+    folder.AddTune("long.mid", BeepTune(72, 1.5, 2.0));
+  }
+
+  ProgramFolderForTest folder;
+  OfflinePlayer rig{folder.Name()};
+};
+
+TEST_F(FluidPlayerTest, TuneEndGivesOneSuccessfulReportAndTheRepeatStartsFromTheBeginningWithoutAGap) {
+  rig.PlayMusic("uu.mid");
+  rig.Render(3.5);
+
+  const std::vector<double> ends = rig.ReportTimes(V::nvSuccessful);
+  EXPECT_THAT(ends, SizeIs(3));
+  EXPECT_EQ(rig.heard.size(), ends.size());
+  // Every round opens with the tune's first note, right where the previous round ended.
+  const std::vector<double> onsets = rig.Onsets(kLoud);
+  ASSERT_THAT(onsets, SizeIs(4));
+  EXPECT_THAT(onsets[0], DoubleNear(0.0, 0.003));
+  EXPECT_THAT(Gaps(onsets), RoundsOf(1.0));
+  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], AllOf(Ge(0.0), Lt(0.002)));
+  EXPECT_GT(rig.Loudness(onsets[3], onsets[3] + 0.2), kLoud);
+}
+
+TEST_F(FluidPlayerTest, EndWhileTheWindowIsHiddenIsReportedButNotRepeated) {
+  rig.formVisible = false;
+  rig.PlayMusic("uu.mid");
+  rig.Render(3.0);
+
+  EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(1.0, kRoundSlack)));
+  EXPECT_EQ(rig.heard.size(), 1U);
+  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, 0.003)));
+  EXPECT_LT(rig.Loudness(1.0, 3.0), kSilent);
+}
+
+TEST_F(FluidPlayerTest, StopGivesNoSuccessfulReportAndTheTuneStaysSilent) {
+  rig.PlayMusic("long.mid");
+  rig.Render(0.5);
+  rig.PlayMusic("not");
+  rig.Render(4.0);
+
+  EXPECT_GT(rig.Loudness(0.1, 0.5), kLoud);
+  EXPECT_LT(rig.Loudness(0.8, 4.5), kSilent);
+  ASSERT_EQ(rig.heard.size(), 1U);
+  EXPECT_EQ(rig.heard[0].value, V::nvAborted);
+}
+
+// The end is reached and its report is on its way when the stop comes: the report must not
+// bring the tune back.
+TEST_F(FluidPlayerTest, StopBetweenTheEndAndItsReportStillKeepsTheTuneSilent) {
+  rig.deliverReports = false;
+  rig.PlayMusic("uu.mid");
+  rig.Render(1.1);
+  rig.PlayMusic("not");
+  rig.deliverReports = true;
+  rig.Render(2.0);
+
+  EXPECT_EQ(rig.Count(V::nvSuccessful), 0);
+  EXPECT_EQ(rig.Count(V::nvAborted), 1);
+  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, 0.003)));
+}
+
+// "uu.mid" (1 s a round) gives way to "88.mid" (1.5 s a round) just as its own end is being
+// reported; from then on only 88.mid's rounds are heard.
+TEST_F(FluidPlayerTest, NextTuneReplacesTheCurrentOneForGood) {
+  rig.PlayMusic("uu.mid");
+  rig.Render(1.5);
+  rig.deliverReports = false;
+  rig.Render(0.55);
+  const double switchAt = rig.Now();
+  rig.PlayMusic("88.mid");
+  rig.deliverReports = true;
+  rig.Render(5.0);
+
+  EXPECT_EQ(rig.player.FileName, folder.Name() + "/dat/88.mid");
+  const std::vector<double> onsets = After(rig.Onsets(kLoud), switchAt - 0.01);
+  ASSERT_THAT(onsets, SizeIs(4));
+  EXPECT_THAT(onsets[0], DoubleNear(switchAt, 0.003));
+  EXPECT_THAT(Gaps(onsets), RoundsOf(1.5));
+  const std::vector<double> ends = After(rig.ReportTimes(V::nvSuccessful), switchAt);
+  ASSERT_THAT(ends, SizeIs(3));
+  EXPECT_THAT(Gaps(ends), RoundsOf(1.5));
+}
+
+TEST_F(FluidPlayerTest, NameOfThePlayingTuneStartsItOver) {
+  rig.PlayMusic("long.mid");
+  rig.Render(0.5);
+  rig.PlayMusic("long.mid");
+  rig.Render(2.1);
+
+  EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(2.5, kRoundSlack)));
+}
+
+TEST_F(FluidPlayerTest, MissingFileStopsTheTuneQuietlyAndALaterGoodNamePlays) {
+  rig.PlayMusic("uu.mid");
+  rig.Render(0.1);
+  EXPECT_NO_THROW(rig.PlayMusic("missing.mid"));
+  rig.Render(2.0);
+
+  EXPECT_LT(rig.Loudness(0.5, 2.1), kSilent);
+  EXPECT_EQ(rig.Count(V::nvSuccessful), 0);
+  EXPECT_THROW(rig.player.Play(), std::runtime_error);
+
+  rig.PlayMusic("uu.mid");
+  rig.Render(0.3);
+  EXPECT_GT(rig.Loudness(2.11, 2.3), kLoud);
+}
+
+TEST_F(FluidPlayerTest, EmptyNameLeavesTheCurrentTuneAlone) {
+  rig.PlayMusic("long.mid");
+  rig.Render(0.5);
+  rig.PlayMusic("");
+  rig.Render(2.0);
+
+  const std::vector<double> ends = rig.ReportTimes(V::nvSuccessful);
+  ASSERT_THAT(ends, ElementsAre(DoubleNear(2.0, kRoundSlack)));
+  const std::vector<double> onsets = rig.Onsets(kLoud);
+  ASSERT_THAT(onsets, SizeIs(2));
+  EXPECT_THAT(onsets[1] - ends[0], AllOf(Ge(0.0), Lt(0.002)));
+}
+
+TEST_F(FluidPlayerTest, OnlyLowerCaseNotIsTheStopWord) {
+  folder.AddTune("NOT", BeepTune(60, 1.0, 1.0));
+  folder.AddTune("Not", BeepTune(64, 1.0, 1.0));
+  rig.PlayMusic("NOT");
+  rig.Render(0.5);
+  EXPECT_GT(rig.Loudness(0.1, 0.5), kLoud);
+  rig.PlayMusic("Not");
+  rig.Render(0.5);
+  EXPECT_GT(rig.Loudness(0.6, 1.0), kLoud);
+  EXPECT_EQ(rig.player.FileName, folder.Name() + "/dat/Not");
+}
+
+TEST_F(FluidPlayerTest, FileThatIsNoMidiFailsTheOpenAndPlaysNothing) {
+  folder.AddTune("text.mid", {'n', 'o', 't', 'e', 's', '\n'});
+  for (const std::string name : {"text.mid", "missing.mid"}) {
+    SCOPED_TRACE(name);
+    rig.player.FileName = folder.Name() + "/dat/" + name;
+    EXPECT_THROW(rig.player.Open(), std::runtime_error);
+    EXPECT_NO_THROW(rig.PlayMusic(name));
+  }
+  rig.Render(0.5);
+  EXPECT_THAT(rig.heard, IsEmpty());
+  EXPECT_LT(rig.Loudness(0, 0.5), kSilent);
+}
+
+TEST_F(FluidPlayerTest, PlayAndStopWithNothingOpenFail) {
+  EXPECT_THROW(rig.player.Play(), std::runtime_error);
+  EXPECT_THROW(rig.player.Stop(), std::runtime_error);
+  EXPECT_NO_THROW(rig.PlayMusic("not"));
+}
+
+TEST(FluidPlayerSoundFontTest, NoSoundFontFailsTheOpen) {
+  ProgramFolderForTest folder;
+  folder.AddTune("uu.mid", BeepTune(84, 0.25, 1.0));
+  OfflinePlayer rig(folder.Name(), folder.Dat().string() + "/no-such-folder");
+  rig.player.FileName = folder.Name() + "/dat/uu.mid";
+  EXPECT_THROW(rig.player.Open(), std::runtime_error);
+  rig.PlayMusic("uu.mid");
+  rig.Render(0.5);
+  EXPECT_THAT(rig.heard, IsEmpty());
+  EXPECT_LT(rig.Loudness(0, 0.5), kSilent);
+}
+
+TEST(FluidPlayerSoundFontTest, SoundFontThatWillNotLoadGivesAFailureReportAndLaterOpensFail) {
+  ProgramFolderForTest folder;
+  folder.AddTune("uu.mid", BeepTune(84, 0.25, 1.0));
+  WriteFile(folder.Dat() / "sf2" / "default-GM.sf2", {'R', 'I', 'F', 'F', 0, 0, 0, 0});
+  OfflinePlayer rig(folder.Name(), (folder.Dat() / "sf2").string());
+  rig.PlayMusic("uu.mid");
+  rig.Render(0.5);
+
+  ASSERT_EQ(rig.heard.size(), 1U);
+  EXPECT_EQ(rig.heard[0].value, V::nvFailure);
+  EXPECT_LT(rig.Loudness(0, 0.5), kSilent);
+  EXPECT_THROW(rig.player.Open(), std::runtime_error);
+}
+
+// Through a real audio driver: ALSA's null device takes the sound as fast as it comes, so the
+// tune's rounds pass quickly. The reports still arrive on the thread that runs the event loop.
+TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveOnTheEventLoop) {
+  ProgramFolderForTest folder;
+  folder.AddTune("uu.mid", BeepTune(84, 0.05, 0.2));
+  OfflinePlayer offline(folder.Name());  // only for the application object
+  auto player = std::make_unique<FluidMediaPlayer>(FluidPlayerSetup{kSoundFontFolder, {{"alsa", "null"}}, false});
+  int successful = 0;
+  bool offThread = false;
+  player->OnNotify = [&] {
+    offThread = offThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    if (player->NotifyValue() == V::nvSuccessful) ++successful;
+    mid_pNotify(*player, true);
+  };
+  player->FileName = folder.Name() + "/dat/uu.mid";
+  try {
+    player->Open();
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "no ALSA null device here";
+  }
+  player->Play();
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (successful < 3 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+  EXPECT_GE(successful, 3);
+  EXPECT_FALSE(offThread);
+
+  // Destroying the player while it plays stops the audio thread and drops the queued reports.
+  const auto before = std::chrono::steady_clock::now();
+  player.reset();
+  QCoreApplication::processEvents();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace powapon::test

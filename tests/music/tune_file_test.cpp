@@ -1,0 +1,70 @@
+// Which files FluidSynth's loader takes as tunes. Every other file fails the open, quietly and at
+// once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "music/test_tunes.h"
+#include "music/tune_file.h"
+
+namespace powapon::test {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+TEST(TuneFileTest, TuneKnowsTheTickOfItsEnd) {
+  const Tune tune = CheckTune(BeepTune(60, 0.25, 1.0));
+  EXPECT_EQ(tune.lastTick, 960);
+}
+
+Bytes WithHeader(Bytes header) {
+  Bytes bytes = BeepTune(60, 0.25, 1.0);
+  std::copy(header.begin(), header.end(), bytes.begin());
+  return bytes;
+}
+
+struct BadTune {
+  const char* what;
+  Bytes bytes;
+};
+
+class BadTuneTest : public ::testing::TestWithParam<BadTune> {};
+
+TEST_P(BadTuneTest, IsRefused) { EXPECT_THROW(CheckTune(GetParam().bytes), std::runtime_error); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadTuneTest,
+    ::testing::Values(
+        BadTune{"empty", {}},
+        BadTune{"text", {'n', 'o', 't', ' ', 'a', ' ', 't', 'u', 'n', 'e', '\n'}},
+        BadTune{"wave", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}},
+        BadTune{"header only", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}},
+        BadTune{"smpte time", WithHeader({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0xE7, 0x28})},
+        BadTune{"format 3", WithHeader({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 3})},
+        BadTune{"track cut short",
+                {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 100, 0, 0x90, 60}},
+        BadTune{"no time at all",
+                {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0}}),
+    [](const auto& param) {
+      std::string name = param.param.what;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST(TuneFileTest, OnlyAPlainReadableFileIsRead) {
+  ProgramFolderForTest folder;
+  const auto dat = folder.Dat();
+  std::filesystem::create_directories(dat / "folder.mid");
+  ASSERT_EQ(::mkfifo((dat / "fifo.mid").c_str(), 0600), 0);
+  folder.AddTune("good.mid", BeepTune(60, 0.25, 1.0));
+  std::filesystem::create_symlink(dat / "good.mid", dat / "link.mid");
+
+  EXPECT_THROW(ReadTune((dat / "missing.mid").string()), std::runtime_error);
+  EXPECT_THROW(ReadTune((dat / "folder.mid").string()), std::runtime_error);
+  // Opening a fifo would wait for a writer for ever.
+  EXPECT_THROW(ReadTune((dat / "fifo.mid").string()), std::runtime_error);
+  EXPECT_EQ(ReadTune(folder.Name() + "/dat/good.mid").lastTick, 960);
+  EXPECT_EQ(ReadTune((dat / "link.mid").string()).lastTick, 960);
+}
+
+}  // namespace
+}  // namespace powapon::test
