@@ -12,8 +12,13 @@
 # time from launch to the mapped window, and the ratio ours/bare. Peak memory is also set against
 # the bare program plus the SoundFont, which the music player keeps in memory when it can play.
 #
+# Without a sound device the music player opens no output, loads no SoundFont and renders nothing.
+# SOUND=1 runs both programs against a PulseAudio server of the script's own with a null sink
+# (needs the pulseaudio package; on a PipeWire desktop keep to pipewire-pulse instead), so the
+# SoundFont is loaded and the tunes are rendered as on a desktop with sound.
+#
 # Usage: bench/whole_program/run.sh            (ROUNDS=5 RUN_SECONDS=10 by default)
-#        ROUNDS=3 RUN_SECONDS=6 PHASES="story end" bench/whole_program/run.sh
+#        ROUNDS=3 RUN_SECONDS=6 PHASES="story end" SOUND=1 bench/whole_program/run.sh
 # Every single run is kept in build/whole_program/runs.txt.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,6 +26,7 @@ root=$(pwd)
 rounds=${ROUNDS:-5}
 run_seconds=${RUN_SECONDS:-10}
 phases=${PHASES:-title story end}
+sound=${SOUND:-0}
 soundfont=/usr/share/sounds/sf2/default-GM.sf2
 
 echo "Building powapon and the bare program..."
@@ -59,6 +65,20 @@ for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+
+if [ "$sound" = 1 ]; then
+  command -v pulseaudio >/dev/null || { echo "SOUND=1 needs pulseaudio" >&2; exit 1; }
+  mkdir -p "$scratch/runtime"
+  export XDG_RUNTIME_DIR=$scratch/runtime PULSE_RUNTIME_PATH=$scratch/runtime/pulse
+  HOME=$scratch/runtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --load=module-null-sink --load=module-native-protocol-unix >"$scratch/pulseaudio.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
+  echo "Sound: a PulseAudio server with a null sink"
+else
+  echo "Sound: none unless this machine has a sound device or a sound server running"
+fi
 
 clock_ticks=$(getconf CLK_TCK)
 # CPU time of a process so far in milliseconds: utime + stime, all threads.
