@@ -10,7 +10,8 @@ namespace {
 
 class Stage final : public QWidget {
  public:
-  explicit Stage(QWidget* parent) : QWidget(parent), picture_(50, 40, QImage::Format_RGB32), stage_(250, 200, QImage::Format_RGB32) {
+  explicit Stage(QWidget* parent)
+      : QWidget(parent), picture_(50, 40, QImage::Format_RGB32), stage_(250, 200, QImage::Format_RGB32) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (int y = 0; y < picture_.height(); ++y)
       for (int x = 0; x < picture_.width(); ++x) picture_.setPixel(x, y, qRgb(x * 5, y * 6, (x + y) * 3));

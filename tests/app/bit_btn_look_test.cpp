@@ -22,8 +22,11 @@ int LargestDifference(const QImage& a, const QImage& b) {
   int largest = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
-      for (int shift : {0, 8, 16, 24})
-        largest = std::max(largest, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
+      for (int shift : {0, 8, 16, 24}) {
+        const int channelA = int((a.pixel(x, y) >> shift) & 0xFF);
+        const int channelB = int((b.pixel(x, y) >> shift) & 0xFF);
+        largest = std::max(largest, std::abs(channelA - channelB));
+      }
   return largest;
 }
 
