@@ -66,15 +66,26 @@ std::optional<Bitmap> DecodeBitmap(std::span<const std::uint8_t> bytes) {
   return bitmap;
 }
 
-void LoadPicture(TImage& slot, const std::string& path) {
+namespace {
+
+template <class Decode>
+void LoadPictureWith(TImage& slot, const std::string& path, Decode&& decode) {
   const std::vector<std::uint8_t> bytes = ReadPictureFile(path);
   if (bytes.empty()) {
     slot.SetPicture(Bitmap());
     return;
   }
-  std::optional<Bitmap> bitmap = DecodeBitmap(bytes);
+  std::optional<Bitmap> bitmap = decode(bytes);
   if (!bitmap) throw EInvalidGraphic();
   slot.SetPicture(std::move(*bitmap));
+}
+
+}  // namespace
+
+void LoadPicture(TImage& slot, const std::string& path) { LoadPictureWith(slot, path, DecodeBitmap); }
+
+void LoadPicture(TImage& slot, const std::string& path, RecentPictures& recent) {
+  LoadPictureWith(slot, path, [&recent](std::span<const std::uint8_t> bytes) { return recent.Decode(bytes); });
 }
 
 }  // namespace powapon

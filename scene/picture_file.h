@@ -7,6 +7,7 @@
 
 #include "scene/bitmap.h"
 #include "scene/image.h"
+#include "scene/recent_pictures.h"
 
 namespace powapon {
 
@@ -19,5 +20,8 @@ std::optional<Bitmap> DecodeBitmap(std::span<const std::uint8_t> bytes);
 // throws EInvalidGraphic, and either way the slot keeps its picture. A zero-length file loads as
 // an empty picture.
 void LoadPicture(TImage& slot, const std::string& path);
+// The same rule, with the file's bytes decoded through recent: a file whose bytes have not changed
+// since a recent load is not decoded again.
+void LoadPicture(TImage& slot, const std::string& path, RecentPictures& recent);
 
 }  // namespace powapon

@@ -22,7 +22,7 @@ Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, 
 }
 
 void Scene::LoadPicture(TImage& slot, std::string_view literal) {
-  powapon::LoadPicture(slot, programFolder_ + std::string(literal));
+  powapon::LoadPicture(slot, programFolder_ + std::string(literal), recentPictures_);
 }
 
 void Scene::Timer3Timer() {

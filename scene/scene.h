@@ -5,6 +5,7 @@
 
 #include "scene/image.h"
 #include "scene/random.h"
+#include "scene/recent_pictures.h"
 #include "scene/text_engine.h"
 
 namespace powapon {
@@ -50,6 +51,7 @@ class Scene {
   std::string programFolder_;
   RandomSource& random_;
   SceneHost& host_;
+  RecentPictures recentPictures_;
 };
 
 }  // namespace powapon

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Whole-program cost of powapon against the toolkit's floor.
+#
+# Builds powapon and, in the same run, a bare Qt program with the same window and timers
+# (bare_qt.cpp), then runs the two alternately on an X server of its own (Xvfb with openbox), in
+# three phases:
+#   title   the title loop, no press;
+#   story   the button pressed through steps 1 to 199 while measuring (pictures, captions, shakes);
+#   end     200 presses first, then steps 200 and later, where nothing is drawn any more.
+# For each phase it prints the medians of the CPU time used during the measured window
+# (utime + stime of the whole process, every thread), the peak resident memory (VmHWM) and the
+# time from launch to the mapped window, and the ratio ours/bare. Peak memory is also set against
+# the bare program plus the SoundFont, which the music player keeps in memory when it can play.
+#
+# Without a sound device the music player opens no output, loads no SoundFont and renders nothing.
+# SOUND=1 runs both programs against a PulseAudio server of the script's own with a null sink
+# (needs the pulseaudio package; on a PipeWire desktop keep to pipewire-pulse instead), so the
+# SoundFont is loaded and the tunes are rendered as on a desktop with sound.
+#
+# Usage: bench/whole_program/run.sh            (ROUNDS=5 RUN_SECONDS=10 by default)
+#        ROUNDS=3 RUN_SECONDS=6 PHASES="story end" SOUND=1 bench/whole_program/run.sh
+# Every single run is kept in build/whole_program/runs.txt.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+rounds=${ROUNDS:-5}
+run_seconds=${RUN_SECONDS:-10}
+phases=${PHASES:-title story end}
+sound=${SOUND:-0}
+soundfont=/usr/share/sounds/sf2/default-GM.sf2
+
+echo "Building powapon and the bare program..."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+cmake -S bench/whole_program -B build/whole_program -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/whole_program -j"$(nproc)" >/dev/null
+
+scratch=$(mktemp -d /tmp/powapon-cost-XXXXXX)
+pids=()  # the X server and the window manager
+program=""  # the program of the run in progress
+cleanup() {
+  local pid
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Ours runs from a copy of the app folder, so the build's profile stays as it is.
+cp -r build/powapon "$scratch/app"
+ours=$scratch/app/powapon
+bare=$root/build/whole_program/bare_qt
+launch=$root/build/whole_program/launch_timed
+
+# The X server prints its display number once it accepts connections.
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb XAUTHORITY=/dev/null
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+if [ "$sound" = 1 ]; then
+  command -v pulseaudio >/dev/null || { echo "SOUND=1 needs pulseaudio" >&2; exit 1; }
+  mkdir -p "$scratch/runtime"
+  export XDG_RUNTIME_DIR=$scratch/runtime PULSE_RUNTIME_PATH=$scratch/runtime/pulse
+  HOME=$scratch/runtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --load=module-null-sink --load=module-native-protocol-unix >"$scratch/pulseaudio.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
+  echo "Sound: a PulseAudio server with a null sink"
+else
+  echo "Sound: none unless this machine has a sound device or a sound server running"
+fi
+
+clock_ticks=$(getconf CLK_TCK)
+# CPU time of a process so far in milliseconds: utime + stime, all threads.
+cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+
+# Presses the space bar n times, delay ms apart, in the program's window.
+press() {
+  local window=$1 n=$2 delay=$3
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  # shellcheck disable=SC2046
+  xdotool key --clearmodifiers --delay "$delay" $(yes space | head -n "$n")
+}
+
+# One run of one program in one phase; appends "cpu_ms peak_kb startup_ms" to the results file.
+run_once() {
+  local who=$1 program=$2 phase=$3 out=$scratch/launch.out
+  : >"$out"
+  "$launch" "$program" >"$out" 2>>"$scratch/programs.log" &
+  local launcher=$!
+  for _ in $(seq 400); do [ -s "$out" ] && break; sleep 0.05; done
+  local pid startup
+  read -r pid startup <"$out"
+  program=$pid
+  if [ "$startup" = "-1.0" ]; then
+    echo "$who showed no window" >&2
+    exit 1
+  fi
+  local window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.05
+  done
+  case $phase in
+    title) sleep 1 ;;
+    end) press "$window" 200 5; sleep 1 ;;
+    story) sleep 1 ;;
+  esac
+  local before
+  before=$(cpu_ms "$pid")
+  if [ "$phase" = story ]; then
+    # Steps 1 to 199 spread over the measured window; the shakes come with the first step of each range.
+    press "$window" 199 $((run_seconds * 1000 / 220)) &
+    local presser=$!
+    sleep "$run_seconds"
+    wait "$presser"
+  else
+    sleep "$run_seconds"
+  fi
+  local after peak
+  after=$(cpu_ms "$pid")
+  peak=$(peak_kb "$pid")
+  kill -TERM "$pid"
+  wait "$launcher" || true
+  program=""
+  local result
+  result="$(awk -v a="$after" -v b="$before" 'BEGIN { print a - b }') $peak $startup"
+  echo "$result" >>"$scratch/$phase.$who"
+  echo "$phase $who $result" >>"$runs"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
+
+runs=$root/build/whole_program/runs.txt
+echo "phase program cpu_ms peak_kb startup_ms" >"$runs"
+
+soundfont_kb=0
+[ -e "$soundfont" ] && soundfont_kb=$(( $(stat -L -c %s "$soundfont") / 1024 ))
+
+printf '\n%d rounds of %d s per phase; each round runs the bare program and powapon, alternating which goes first.\n' \
+  "$rounds" "$run_seconds"
+printf 'SoundFont %s: %d kB\n\n' "$(readlink -f "$soundfont" 2>/dev/null || echo none)" "$soundfont_kb"
+printf '%-6s %-28s %10s %10s %10s %8s\n' phase measure bare ours ours/bare target
+for phase in $phases; do
+  for round in $(seq "$rounds"); do
+    if [ $((round % 2)) -eq 1 ]; then
+      run_once bare "$bare" "$phase"; run_once ours "$ours" "$phase"
+    else
+      run_once ours "$ours" "$phase"; run_once bare "$bare" "$phase"
+    fi
+  done
+  b_cpu=$(column_median "$scratch/$phase.bare" 1); o_cpu=$(column_median "$scratch/$phase.ours" 1)
+  b_mem=$(column_median "$scratch/$phase.bare" 2); o_mem=$(column_median "$scratch/$phase.ours" 2)
+  b_up=$(column_median "$scratch/$phase.bare" 3); o_up=$(column_median "$scratch/$phase.ours" 3)
+  awk -v p="$phase" -v s="$run_seconds" -v bc="$b_cpu" -v oc="$o_cpu" -v bm="$b_mem" -v om="$o_mem" \
+      -v bu="$b_up" -v ou="$o_up" -v sf="$soundfont_kb" 'BEGIN {
+    printf "%-6s %-28s %10.0f %10.0f %10.2f %8s\n", p, "CPU ms in " s " s", bc, oc, (bc > 0 ? oc / bc : 0), "1.3"
+    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "start-up ms", bu, ou, ou / bu, "1.5"
+    printf "%-6s %-28s %10.1f %10.1f %10.2f\n", "", "peak memory MB", bm / 1024, om / 1024, om / bm
+    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "peak memory MB, + SoundFont", (bm + sf) / 1024, om / 1024, om / (bm + sf), "1.5"
+  }'
+done
