@@ -6,11 +6,6 @@ std::vector<AudioDevice> DesktopAudioDevices() { return {{"pipewire", ""}, {"pul
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(SynthEngine& engine, const std::vector<AudioDevice>& devices) {
   fluid_settings_t* settings = engine.Settings();
-  // FluidSynth's default of 64 frames a period wakes the audio thread and the sound server some
-  // 700 times a second, which costs far more than the synthesis. Background music needs no low
-  // latency: 1024 frames (23 ms at 44.1 kHz) in 4 periods keep a tune switch or stop within 0.1 s.
-  fluid_settings_setint(settings, "audio.period-size", kPeriodFrames);
-  fluid_settings_setint(settings, "audio.periods", kPeriods);
   for (const AudioDevice& device : devices) {
     if (fluid_settings_setstr(settings, "audio.driver", device.driver.c_str()) != FLUID_OK) continue;
     if (device.driver == "alsa") {

@@ -23,10 +23,6 @@ std::vector<AudioDevice> DesktopAudioDevices();
 // An audio driver thread that renders from the engine until the output is destroyed.
 class AudioOutput {
  public:
-  // The driver's buffer: frames a period and periods.
-  static constexpr int kPeriodFrames = 1024;
-  static constexpr int kPeriods = 4;
-
   // The first device of the list that opens, or nothing when none does.
   static std::unique_ptr<AudioOutput> Open(SynthEngine& engine, const std::vector<AudioDevice>& devices);
 

@@ -4,21 +4,16 @@
 #include <stdexcept>
 #include <utility>
 
+#include "music/background_play.h"
 #include "music/quiet_fluidsynth.h"
 
 namespace powapon {
-namespace {
-
-// FluidSynth's default gain of 0.2 leaves General MIDI tunes quiet beside other programs.
-constexpr double kGain = 0.5;
-
-}  // namespace
 
 SynthEngine::SynthEngine(Notice notice) : notice_(std::move(notice)) {
   QuietFluidSynth();
   settings_ = new_fluid_settings();
   if (!settings_) throw std::runtime_error("no synthesizer settings");
-  fluid_settings_setnum(settings_, "synth.gain", kGain);
+  ApplyBackgroundPlaySettings(settings_);
   // The end of a tune is ours to handle: the player must not reset the synthesizer behind us.
   fluid_settings_setint(settings_, "player.reset-synth", 0);
 }

@@ -27,9 +27,14 @@ using V = TMPNotifyValues;
 // A sounding test note is far above this, a released one falls far below it within 0.3 s.
 constexpr double kLoud = 0.01;
 constexpr double kSilent = 0.0005;
-// A round lasts the tune's length and at most this much more: its end is noticed within a block
-// of 64 frames, and the repeat starts with the next block.
-constexpr double kRoundSlack = 0.004;
+// Time is told in rendered blocks.
+constexpr double kBlockSeconds = static_cast<double>(OfflinePlayer::kBlock) / OfflinePlayer::kSampleRate;
+// A round lasts the tune's length and at most this much more: its end is noticed within a block,
+// and the repeat starts with the next block.
+constexpr double kRoundSlack = 2 * kBlockSeconds;
+// A sound that starts with a block is heard within the next one.
+constexpr double kOnsetSlack = 2 * kBlockSeconds;
+constexpr double kNextBlock = 1.5 * kBlockSeconds;
 
 // The time from each onset or report to the next.
 std::vector<double> Gaps(const std::vector<double>& times) {
@@ -70,9 +75,9 @@ TEST_F(FluidPlayerTest, TuneEndGivesOneSuccessfulReportAndTheRepeatStartsFromThe
   // Every round opens with the tune's first note, right where the previous round ended.
   const std::vector<double> onsets = rig.Onsets(kLoud);
   ASSERT_THAT(onsets, SizeIs(4));
-  EXPECT_THAT(onsets[0], DoubleNear(0.0, 0.003));
+  EXPECT_THAT(onsets[0], DoubleNear(0.0, kOnsetSlack));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.0));
-  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], AllOf(Ge(0.0), Lt(0.002)));
+  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], AllOf(Ge(0.0), Lt(kNextBlock)));
   EXPECT_GT(rig.Loudness(onsets[3], onsets[3] + 0.2), kLoud);
 }
 
@@ -83,7 +88,7 @@ TEST_F(FluidPlayerTest, EndWhileTheWindowIsHiddenIsReportedButNotRepeated) {
 
   EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(1.0, kRoundSlack)));
   EXPECT_EQ(rig.heard.size(), 1U);
-  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, 0.003)));
+  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, kOnsetSlack)));
   EXPECT_LT(rig.Loudness(1.0, 3.0), kSilent);
 }
 
@@ -111,7 +116,7 @@ TEST_F(FluidPlayerTest, StopBetweenTheEndAndItsReportStillKeepsTheTuneSilent) {
 
   EXPECT_EQ(rig.Count(V::nvSuccessful), 0);
   EXPECT_EQ(rig.Count(V::nvAborted), 1);
-  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, 0.003)));
+  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, kOnsetSlack)));
 }
 
 // "uu.mid" (1 s a round) gives way to "88.mid" (1.5 s a round) just as its own end is being
@@ -129,7 +134,7 @@ TEST_F(FluidPlayerTest, NextTuneReplacesTheCurrentOneForGood) {
   EXPECT_EQ(rig.player.FileName, folder.Name() + "/dat/88.mid");
   const std::vector<double> onsets = After(rig.Onsets(kLoud), switchAt - 0.01);
   ASSERT_THAT(onsets, SizeIs(4));
-  EXPECT_THAT(onsets[0], DoubleNear(switchAt, 0.003));
+  EXPECT_THAT(onsets[0], DoubleNear(switchAt, kOnsetSlack));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.5));
   const std::vector<double> ends = After(rig.ReportTimes(V::nvSuccessful), switchAt);
   ASSERT_THAT(ends, SizeIs(3));
@@ -170,7 +175,7 @@ TEST_F(FluidPlayerTest, EmptyNameLeavesTheCurrentTuneAlone) {
   ASSERT_THAT(ends, ElementsAre(DoubleNear(2.0, kRoundSlack)));
   const std::vector<double> onsets = rig.Onsets(kLoud);
   ASSERT_THAT(onsets, SizeIs(2));
-  EXPECT_THAT(onsets[1] - ends[0], AllOf(Ge(0.0), Lt(0.002)));
+  EXPECT_THAT(onsets[1] - ends[0], AllOf(Ge(0.0), Lt(kNextBlock)));
 }
 
 TEST_F(FluidPlayerTest, OnlyLowerCaseNotIsTheStopWord) {

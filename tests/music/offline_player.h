@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "music/background_play.h"
 #include "music/fluid_media_player.h"
 
 namespace powapon::test {
@@ -12,7 +13,7 @@ namespace powapon::test {
 // handles them as the window does. Time is counted in rendered frames.
 class OfflinePlayer {
  public:
-  static constexpr int kSampleRate = 44100;
+  static constexpr int kSampleRate = static_cast<int>(BackgroundPlay::kSampleRate);
   static constexpr int kBlock = 64;
 
   explicit OfflinePlayer(std::string programFolder, std::string soundFontFolder = kSoundFontFolder);
