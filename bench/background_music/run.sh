@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# What the background music costs: powapon at its title loop, playing "uu.mid", against the
+# fluidsynth command line playing the same "uu.mid" with the same SoundFont and its default
+# settings.
+#
+# Starts a PulseAudio server of its own (a null sink, reached through an anonymous unix socket in
+# a scratch folder via PULSE_SERVER, so no real sound server or sound card is touched) and an X
+# server (Xvfb) for powapon, then runs the two programs by turns for the same time. For every run
+# it reads, over the measured window after a warm-up:
+#   cpu        CPU time of the whole process (all threads) per second of wall time, in percent;
+#   wakes      times a thread of the process went to sleep and was woken again, per second
+#              (voluntary context switches, summed over its threads);
+#   audio      the same for the audio threads alone: FluidSynth's "pulse-audio" writer and
+#              libpulse's "threaded-ml" main loop;
+#   server     CPU of the sound server in the same window, in percent;
+#   underruns  the times the server found the stream's buffer empty while it played ("underrun"
+#              lines of its debug log).
+# Phases: "quiet" on an otherwise idle machine; "busy" with a second process keeping one core busy
+# throughout. It prints the medians per phase and program, ours over the command line's.
+#
+# Targets: ours at most 0.25x the command line's CPU, at most 100 audio wake-ups a second, and no
+# underruns in either phase.
+#
+# Usage: bench/background_music/run.sh          (ROUNDS=3 RUN_SECONDS=10 PHASES="quiet busy")
+# Every single run is kept in build/background_music/runs.txt.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+rounds=${ROUNDS:-3}
+run_seconds=${RUN_SECONDS:-10}
+warm_up=${WARM_UP_SECONDS:-3}
+phases=${PHASES:-quiet busy}
+soundfont=/usr/share/sounds/sf2/default-GM.sf2
+
+for tool in pulseaudio pactl fluidsynth Xvfb; do
+  command -v "$tool" >/dev/null || { echo "needs $tool: run tools/setup.sh" >&2; exit 1; }
+done
+
+echo "Building the app folder..."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target powapon powapon_cg powapon_data_files powapon_tunes >/dev/null
+
+scratch=$(mktemp -d /tmp/powapon-music-cost-XXXXXX)
+pids=()  # the servers
+program=""  # the program of the run in progress
+busy=""  # the busy process of the busy phase
+cleanup() {
+  local pid
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$busy" ] && kill "$busy" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Ours runs from a copy of the app folder, so the build's profile stays as it is.
+cp -r build/powapon "$scratch/app"
+ours=$scratch/app/powapon
+tune=$scratch/app/dat/uu.mid
+
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb XAUTHORITY=/dev/null
+
+mkdir -p "$scratch/home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/pulse.sock
+server_log=$scratch/pulseaudio.log
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -vvvv \
+  --load="module-null-sink sink_name=bench" \
+  --load="module-native-protocol-unix socket=$scratch/pulse.sock auth-anonymous=1" >"$server_log" 2>&1 &
+server=$!
+pids+=("$server")
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
+
+clock_ticks=$(getconf CLK_TCK)
+# CPU time of a process so far in milliseconds: utime + stime, all threads.
+cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }
+# Voluntary context switches of a process's threads, all of them and the audio ones.
+wakes() {
+  local task all=0 audio=0 n
+  for task in /proc/"$1"/task/*; do
+    n=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null) || continue
+    [ -n "$n" ] || continue
+    all=$((all + n))
+    case $(cat "$task/comm" 2>/dev/null) in pulse-audio | threaded-ml) audio=$((audio + n)) ;; esac
+  done
+  echo "$all $audio"
+}
+underruns() { grep -c -i 'underrun of' "$server_log" || true; }
+
+# One run; appends "cpu wakes audio server underruns" to the phase's results for that program.
+run_once() {
+  local who=$1 phase=$2
+  shift 2
+  "$@" >>"$scratch/programs.log" 2>&1 &
+  program=$!
+  sleep "$warm_up"
+  kill -0 "$program" 2>/dev/null || { echo "$who ended before it was measured" >&2; exit 1; }
+  local cpu0 wake0 audio0 server0 under0
+  cpu0=$(cpu_ms "$program")
+  read -r wake0 audio0 < <(wakes "$program")
+  server0=$(cpu_ms "$server")
+  under0=$(underruns)
+  sleep "$run_seconds"
+  local cpu1 wake1 audio1 server1 under1
+  cpu1=$(cpu_ms "$program")
+  read -r wake1 audio1 < <(wakes "$program")
+  server1=$(cpu_ms "$server")
+  under1=$(underruns)
+  kill -TERM "$program"
+  wait "$program" 2>/dev/null || true
+  program=""
+  local result
+  result=$(awk -v s="$run_seconds" -v c0="$cpu0" -v c1="$cpu1" -v w0="$wake0" -v w1="$wake1" \
+    -v a0="$audio0" -v a1="$audio1" -v v0="$server0" -v v1="$server1" -v u=$((under1 - under0)) \
+    'BEGIN { printf "%.2f %.0f %.0f %.2f %d", (c1 - c0) / s / 10, (w1 - w0) / s, (a1 - a0) / s, (v1 - v0) / s / 10, u }')
+  echo "$result" >>"$scratch/$phase.$who"
+  echo "$phase $who $result" >>"$runs"
+  sleep 1
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
+column_sum() { awk -v c="$2" '{ s += $c } END { print s + 0 }' "$1"; }
+
+mkdir -p build/background_music
+runs=$root/build/background_music/runs.txt
+echo "phase program cpu_percent wakes_per_s audio_wakes_per_s server_cpu_percent underruns" >"$runs"
+
+echo "Each run: ${warm_up} s warm-up, then ${run_seconds} s measured; $rounds rounds by turns."
+for phase in $phases; do
+  if [ "$phase" = busy ]; then
+    sh -c 'while :; do :; done' &
+    busy=$!
+  fi
+  for round in $(seq "$rounds"); do
+    echo "  $phase round $round"
+    run_once ours "$phase" "$ours"
+    run_once cli "$phase" fluidsynth -n -i -a pulseaudio "$soundfont" "$tune"
+  done
+  if [ -n "$busy" ]; then
+    kill "$busy"
+    wait "$busy" 2>/dev/null || true
+    busy=""
+  fi
+done
+
+echo
+printf '%-6s %-5s %8s %9s %9s %9s %10s\n' phase who "cpu %" "wakes/s" "audio/s" "server %" underruns
+for phase in $phases; do
+  for who in ours cli; do
+    file=$scratch/$phase.$who
+    printf '%-6s %-5s %8s %9s %9s %9s %10s\n' "$phase" "$who" "$(column_median "$file" 1)" \
+      "$(column_median "$file" 2)" "$(column_median "$file" 3)" "$(column_median "$file" 4)" "$(column_sum "$file" 5)"
+  done
+  awk -v o="$(column_median "$scratch/$phase.ours" 1)" -v c="$(column_median "$scratch/$phase.cli" 1)" \
+    -v ow="$(column_median "$scratch/$phase.ours" 2)" -v cw="$(column_median "$scratch/$phase.cli" 2)" \
+    -v p="$phase" 'BEGIN { printf "%-6s ours/cli: CPU %.3fx (target 0.25x), wake-ups %.3fx\n", p, o / c, ow / cw }'
+done
+echo "(cpu and server: percent of one core; underruns: summed over the rounds)"
