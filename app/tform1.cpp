@@ -24,10 +24,14 @@ TForm1::TForm1(FormParts parts)
   // A fixed dialog frame with the close button alone.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  QIcon icon;
-  for (const int size : {32, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/hicolor/%1x%1/apps/powapon.png").arg(size), QSize(size, size));
-  setWindowIcon(icon);
+  // The icon is given once the event loop runs: decoding its four sizes and handing them to the
+  // X server would otherwise hold back the window's first showing by some 20 ms.
+  QTimer::singleShot(0, this, [this] {
+    QIcon icon;
+    for (const int size : {32, 64, 128, 256})
+      icon.addFile(QStringLiteral(":/hicolor/%1x%1/apps/powapon.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+  });
   setGeometry(277, 128, 251, 239);
   setFixedSize(251, 239);
 
