@@ -52,8 +52,7 @@ TEST_F(MusicOnASoundServer, OneStreamFromStartUpThroughTheTuneSwitchToTheEnd) {
 
   ASSERT_TRUE(program_.Press("Return", 60));
   // Step 60 shows pictures 9 and 10: the presses all arrived and the tune has been switched.
-  ASSERT_TRUE(ShowsOneOf(program_, {"9", "10"}))
-      << "step 60 was not reached";
+  ASSERT_TRUE(ShowsOneOf(program_, {"9", "10"})) << "step 60 was not reached";
   EXPECT_TRUE(Throughout([&] { return StillPlays(); }, 4s, kPactlEvery))
       << "after the tune switch the program no longer plays on its first stream";
 

@@ -20,8 +20,7 @@ TEST(NoSoundServer, TheProgramRunsSilentlyWithoutAMessage) {
   EXPECT_TRUE(Throughout(quiet, 4s, 100ms)) << "during the title loop";
 
   ASSERT_TRUE(program.Press("Return", 60));
-  EXPECT_TRUE(ShowsOneOf(program, {"9", "10"}))
-      << "step 60 was not reached";
+  EXPECT_TRUE(ShowsOneOf(program, {"9", "10"})) << "step 60 was not reached";
   EXPECT_TRUE(Throughout(quiet, 3s, 100ms)) << "after the tune switch";
 }
 
