@@ -76,11 +76,13 @@ TEST_F(MusicOnASoundServer, ABusyCoreCausesNoDropouts) {
   const std::size_t from = server_.LogMark();
   {
     Process busy({"sh", "-c", "while :; do :; done"});
-    EXPECT_TRUE(Throughout([&] { return StillPlays(); }, 10s, kPactlEvery)) << "the music stopped";
+    // Left alone meanwhile: asking the server about its streams is work for it too.
+    std::this_thread::sleep_for(10s);
     EXPECT_TRUE(busy.Running());
   }
   std::this_thread::sleep_for(1s);
   const std::size_t to = server_.LogMark();
+  EXPECT_TRUE(StillPlays()) << "the music stopped";
   const auto underruns = server_.Underruns(stream_.mediaName, from, to);
   EXPECT_TRUE(underruns.empty()) << underruns.size() << " underruns of '" << stream_.mediaName << "', first "
                                  << underruns.front();
