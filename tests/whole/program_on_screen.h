@@ -33,6 +33,7 @@ class ProgramOnScreen {
   Process& Program() { return *program_; }
 
   // Starts the program with extra environment. It runs in "/", so only its own folder can serve it.
+  // It reaches no sound server unless extra names one (PULSE_SERVER).
   void Start(const std::map<std::string, std::string>& extra = {});
   // Starts the program and waits for its window; false when none appeared.
   bool StartAndShow(const std::map<std::string, std::string>& extra = {});

@@ -22,6 +22,11 @@ bool ShowsAPicture(const ProgramOnScreen& program, std::chrono::milliseconds tim
   return Eventually([&] { return !SolidPicture(program.Stage()).empty(); }, timeout);
 }
 
+bool ShowsOneOf(const ProgramOnScreen& program, const std::set<std::string>& pictures,
+                std::chrono::milliseconds timeout) {
+  return Eventually([&] { return pictures.count(SolidPicture(program.Stage())) > 0; }, timeout);
+}
+
 QImage StillStage(const ProgramOnScreen& program, std::chrono::milliseconds still, std::chrono::milliseconds timeout) {
   QImage last = program.Stage();
   auto since = std::chrono::steady_clock::now();

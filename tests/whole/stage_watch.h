@@ -25,6 +25,10 @@ bool IsTitlePicture(const std::string& picture);
 // none did within the timeout.
 bool ShowsAPicture(const ProgramOnScreen& program, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Waits until one of these pictures alone fills the stage; false when none did within the timeout.
+bool ShowsOneOf(const ProgramOnScreen& program, const std::set<std::string>& pictures,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 // Waits until the stage has kept the same pixels for `still`; the stage then, or a null image when
 // it was still changing at the timeout.
 QImage StillStage(const ProgramOnScreen& program, std::chrono::milliseconds still, std::chrono::milliseconds timeout);

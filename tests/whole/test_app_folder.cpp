@@ -65,6 +65,11 @@ TestAppFolder::~TestAppFolder() {
   fs::remove_all(path_, ignored);
 }
 
+void TestAppFolder::AddTunes() const {
+  const fs::path built = fs::path(POWAPON_EXECUTABLE).parent_path() / "dat";
+  for (const char* tune : {"uu.mid", "88.mid"}) fs::copy_file(built / tune, path_ / "dat" / tune);
+}
+
 void TestAppFolder::WritePicture(const std::string& name, const Bitmap& pixels) const {
   WriteFile(Picture(name), MakeBmp(pixels));
 }

@@ -24,6 +24,9 @@ class TestAppFolder {
   // The bytes of the profile the folder was made with.
   static const std::string& ProfileBytes();
 
+  // Copies the built tunes into dat/; without them the program plays nothing and opens no sound.
+  void AddTunes() const;
+
   // Replaces a picture by a bitmap of the given pixels.
   void WritePicture(const std::string& name, const Bitmap& pixels) const;
 

@@ -1,0 +1,147 @@
+#include "private_sound_server.h"
+
+#include <stdlib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "eventually.h"
+
+namespace powapon::testing {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSinkName = "powapon_test_sink";
+
+std::string ReadFrom(const fs::path& path, std::size_t from, std::size_t to) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(std::streamoff(from));
+  std::string text(to > from ? to - from : 0, '\0');
+  file.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(file.gcount()));
+  return text;
+}
+
+QJsonArray JsonArray(const std::optional<std::string>& text) {
+  if (!text) return {};
+  return QJsonDocument::fromJson(QByteArray::fromStdString(*text)).array();
+}
+
+}  // namespace
+
+PrivateSoundServer::PrivateSoundServer() {
+  std::string pattern = (fs::temp_directory_path() / "powapon-sound-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  scratch_ = pattern;
+  socket_ = scratch_ / "pulse.sock";
+  log_ = scratch_ / "pulse.log";
+  for (const char* folder : {"home", "config", "runtime", "state"}) fs::create_directory(scratch_ / folder);
+  fs::permissions(scratch_ / "runtime", fs::perms::owner_all);
+
+  // No default script (-n): the server has the null sink and the socket we load and nothing else.
+  // The null sink does without rewinds: with them, this server left every other new stream
+  // stalled, its buffer full and never read.
+  const std::map<std::string, std::string> environment = {
+      {"HOME", (scratch_ / "home").string()},
+      {"XDG_CONFIG_HOME", (scratch_ / "config").string()},
+      {"XDG_RUNTIME_DIR", (scratch_ / "runtime").string()},
+      {"PULSE_RUNTIME_PATH", (scratch_ / "runtime").string()},
+      {"PULSE_STATE_PATH", (scratch_ / "state").string()},
+  };
+  server_ = std::make_unique<Process>(
+      std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                               "--use-pid-file=no", "--no-cpu-limit",
+                               std::string("--load=module-null-sink norewinds=1 sink_name=") + kSinkName,
+                               "--load=module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1",
+                               "-vvv", "--log-target=file:" + log_.string()},
+      environment, (scratch_ / "pulseaudio.out").string());
+
+  const bool answers = Eventually(
+      [&] { return !server_->Running() || Pactl({"info"}).has_value(); }, std::chrono::seconds(30),
+      std::chrono::milliseconds(100));
+  const QJsonArray sinks = JsonArray(Pactl({"list", "sinks"}));
+  for (const auto& sink : sinks)
+    if (sink.toObject()["name"].toString() == kSinkName) sinkIndex_ = sink.toObject()["index"].toInt();
+  if (!answers || !server_->Running() || sinkIndex_ < 0) {
+    const std::string output = ReadFrom(scratch_ / "pulseaudio.out", 0, 4096);
+    server_.reset();
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+    throw std::runtime_error("the private sound server did not start: " + output);
+  }
+}
+
+PrivateSoundServer::~PrivateSoundServer() {
+  server_.reset();
+  std::error_code ignored;
+  fs::remove_all(scratch_, ignored);
+}
+
+std::map<std::string, std::string> PrivateSoundServer::Environment() const {
+  // The cookie and client settings are the scratch folder's too: a client never writes the
+  // user's own cookie, and the user's client settings cannot send it elsewhere.
+  return {{"PULSE_SERVER", "unix:" + socket_.string()},
+          {"PULSE_COOKIE", (scratch_ / "cookie").string()},
+          {"PULSE_CLIENTCONFIG", (scratch_ / "client.conf").string()}};
+}
+
+std::optional<std::string> PrivateSoundServer::Pactl(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv = {"pactl", "-f", "json"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto environment = Environment();
+  // Numbers in the JSON answer are written in the C locale's way only then.
+  environment["LC_ALL"] = "C";
+  return RunCommand(argv, environment, std::chrono::seconds(10));
+}
+
+std::optional<std::vector<PrivateSoundServer::Stream>> PrivateSoundServer::Streams() const {
+  const auto answer = Pactl({"list", "sink-inputs"});
+  if (!answer) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*answer));
+  if (!document.isArray()) return std::nullopt;
+  std::vector<Stream> streams;
+  for (const auto& item : document.array()) {
+    const QJsonObject input = item.toObject();
+    if (input["sink"].toInt(-1) != sinkIndex_) continue;
+    const QJsonObject properties = input["properties"].toObject();
+    streams.push_back({input["index"].toInt(-1), pid_t(properties["application.process.id"].toString().toInt()),
+                       properties["media.name"].toString().toStdString(), input["corked"].toBool()});
+  }
+  return streams;
+}
+
+std::optional<PrivateSoundServer::Stream> PrivateSoundServer::StreamOf(pid_t pid) const {
+  for (const Stream& stream : Streams().value_or(std::vector<Stream>{}))
+    if (stream.pid == pid) return stream;
+  return std::nullopt;
+}
+
+std::size_t PrivateSoundServer::LogMark() const {
+  std::error_code error;
+  const auto size = fs::file_size(log_, error);
+  return error ? 0 : std::size_t(size);
+}
+
+std::vector<std::string> PrivateSoundServer::Underruns(const std::string& mediaName, std::size_t from,
+                                                       std::size_t to) const {
+  // The server's threads share the log, so a line may be broken by another's; looking for the
+  // words alone still finds it.
+  const std::string ofStream = " underrun of '" + mediaName + "'";
+  std::vector<std::string> lines;
+  std::istringstream log(ReadFrom(log_, from, to));
+  for (std::string line; std::getline(log, line);) {
+    const auto at = line.find(ofStream);
+    if (at == std::string::npos) continue;
+    const std::string before = line.substr(0, at);
+    if (before.ends_with("Actual") || before.ends_with("Implicit")) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace powapon::testing
