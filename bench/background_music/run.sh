@@ -3,9 +3,9 @@
 # fluidsynth command line playing the same "uu.mid" with the same SoundFont and its default
 # settings.
 #
-# Starts a PulseAudio server of its own (a null sink, reached through an anonymous unix socket in
-# a scratch folder via PULSE_SERVER, so no real sound server or sound card is touched) and an X
-# server (Xvfb) for powapon, then runs the two programs by turns for the same time. For every run
+# Starts a PulseAudio server of its own (a null sink with rewinds off, as with them PulseAudio 16
+# can stall a new stream; reached through an anonymous unix socket in a scratch folder via
+# PULSE_SERVER, so no real sound server or sound card is touched) and an X server (Xvfb) for powapon, then runs the two programs by turns for the same time. For every run
 # it reads, over the measured window after a warm-up:
 #   cpu        CPU time of the whole process (all threads) per second of wall time, in percent;
 #   wakes      times a thread of the process went to sleep and was woken again, per second
@@ -70,7 +70,7 @@ chmod 700 "$scratch/runtime"
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/pulse.sock
 server_log=$scratch/pulseaudio.log
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -vvvv \
-  --load="module-null-sink sink_name=bench" \
+  --load="module-null-sink sink_name=bench norewinds=1" \
   --load="module-native-protocol-unix socket=$scratch/pulse.sock auth-anonymous=1" >"$server_log" 2>&1 &
 server=$!
 pids+=("$server")
