@@ -5,8 +5,9 @@
 #
 # Starts a PulseAudio server of its own (a null sink with rewinds off, as with them PulseAudio 16
 # can stall a new stream; reached through an anonymous unix socket in a scratch folder via
-# PULSE_SERVER, so no real sound server or sound card is touched) and an X server (Xvfb) for powapon, then runs the two programs by turns for the same time. For every run
-# it reads, over the measured window after a warm-up:
+# PULSE_SERVER, so no real sound server or sound card is touched) and an X server (Xvfb) for
+# powapon, then runs the two programs by turns for the same time. For every run it reads, over the
+# measured window after a warm-up:
 #   cpu        CPU time of the whole process (all threads) per second of wall time, in percent;
 #   wakes      times a thread of the process went to sleep and was woken again, per second
 #              (voluntary context switches, summed over its threads);
