@@ -41,46 +41,17 @@ echo "Building the app folder..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target powapon powapon_cg powapon_data_files powapon_tunes >/dev/null
 
-scratch=$(mktemp -d /tmp/powapon-music-cost-XXXXXX)
-pids=()  # the servers
-program=""  # the program of the run in progress
+source bench/bench_session.sh music-cost
 busy=""  # the busy process of the busy phase
-cleanup() {
-  local pid
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  [ -n "$busy" ] && kill "$busy" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 # Ours runs from a copy of the app folder, so the build's profile stays as it is.
 cp -r build/powapon "$scratch/app"
 ours=$scratch/app/powapon
 tune=$scratch/app/dat/uu.mid
 
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb XAUTHORITY=/dev/null
+start_x_server
+start_sound_server
 
-mkdir -p "$scratch/home" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/pulse.sock
-server_log=$scratch/pulseaudio.log
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -vvvv \
-  --load="module-null-sink sink_name=bench norewinds=1" \
-  --load="module-native-protocol-unix socket=$scratch/pulse.sock auth-anonymous=1" >"$server_log" 2>&1 &
-server=$!
-pids+=("$server")
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
-
-clock_ticks=$(getconf CLK_TCK)
-# CPU time of a process so far in milliseconds: utime + stime, all threads.
-cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }
 # Voluntary context switches of a process's threads, all of them and the audio ones.
 wakes() {
   local task all=0 audio=0 n
@@ -92,7 +63,7 @@ wakes() {
   done
   echo "$all $audio"
 }
-underruns() { grep -c -i 'underrun of' "$server_log" || true; }
+underruns() { grep -c -i 'underrun of' "$sound_server_log" || true; }
 
 # One run; appends "cpu wakes audio server underruns" to the phase's results for that program.
 run_once() {
@@ -105,13 +76,13 @@ run_once() {
   local cpu0 wake0 audio0 server0 under0
   cpu0=$(cpu_ms "$program")
   read -r wake0 audio0 < <(wakes "$program")
-  server0=$(cpu_ms "$server")
+  server0=$(cpu_ms "$sound_server")
   under0=$(underruns)
   sleep "$run_seconds"
   local cpu1 wake1 audio1 server1 under1
   cpu1=$(cpu_ms "$program")
   read -r wake1 audio1 < <(wakes "$program")
-  server1=$(cpu_ms "$server")
+  server1=$(cpu_ms "$sound_server")
   under1=$(underruns)
   kill -TERM "$program"
   wait "$program" 2>/dev/null || true
@@ -125,8 +96,6 @@ run_once() {
   sleep 1
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
 column_sum() { awk -v c="$2" '{ s += $c } END { print s + 0 }' "$1"; }
 
 mkdir -p build/background_music
@@ -138,6 +107,7 @@ for phase in $phases; do
   if [ "$phase" = busy ]; then
     sh -c 'while :; do :; done' &
     busy=$!
+    pids+=("$busy")
   fi
   for round in $(seq "$rounds"); do
     echo "  $phase round $round"

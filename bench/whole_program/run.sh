@@ -35,17 +35,7 @@ cmake --build build -j"$(nproc)" >/dev/null
 cmake -S bench/whole_program -B build/whole_program -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/whole_program -j"$(nproc)" >/dev/null
 
-scratch=$(mktemp -d /tmp/powapon-cost-XXXXXX)
-pids=()  # the X server and the window manager
-program=""  # the program of the run in progress
-cleanup() {
-  local pid
-  [ -n "$program" ] && kill "$program" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/bench_session.sh cost
 
 # Ours runs from a copy of the app folder, so the build's profile stays as it is.
 cp -r build/powapon "$scratch/app"
@@ -53,36 +43,15 @@ ours=$scratch/app/powapon
 bare=$root/build/whole_program/bare_qt
 launch=$root/build/whole_program/launch_timed
 
-# The X server prints its display number once it accepts connections.
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-[ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb XAUTHORITY=/dev/null
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-
+start_x_server
+start_window_manager
 if [ "$sound" = 1 ]; then
-  command -v pulseaudio >/dev/null || { echo "SOUND=1 needs pulseaudio" >&2; exit 1; }
-  mkdir -p "$scratch/runtime"
-  export XDG_RUNTIME_DIR=$scratch/runtime PULSE_RUNTIME_PATH=$scratch/runtime/pulse
-  HOME=$scratch/runtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-    --load=module-null-sink --load=module-native-protocol-unix >"$scratch/pulseaudio.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
+  start_sound_server
   echo "Sound: a PulseAudio server with a null sink"
 else
   echo "Sound: none unless this machine has a sound device or a sound server running"
 fi
 
-clock_ticks=$(getconf CLK_TCK)
-# CPU time of a process so far in milliseconds: utime + stime, all threads.
-cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 
 # Presses the space bar n times, delay ms apart, in the program's window.
@@ -140,8 +109,6 @@ run_once() {
   echo "$phase $who $result" >>"$runs"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
 
 runs=$root/build/whole_program/runs.txt
 echo "phase program cpu_ms peak_kb startup_ms" >"$runs"

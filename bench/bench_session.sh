@@ -1,0 +1,61 @@
+# Sourced by the benchmark scripts: a scratch folder and servers of the script's own, all ended
+# and removed when the script exits, and the measures the scripts share.
+#
+# Usage: source bench/bench_session.sh <name>; the script keeps the process of the run in progress
+# in `program` and adds any other process it starts to `pids`.
+
+scratch=$(mktemp -d "/tmp/powapon-$1-XXXXXX")
+pids=()
+program=""
+cleanup() {
+  local pid
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# An X server (Xvfb), which prints its display number once it accepts connections.
+start_x_server() {
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+  [ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb XAUTHORITY=/dev/null
+}
+
+start_window_manager() {
+  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+}
+
+# A PulseAudio server with a null sink, reached through an anonymous unix socket in the scratch
+# folder via PULSE_SERVER, so no real sound server or sound card is touched. Its home and runtime
+# folders are in the scratch folder too. Rewinds are off: with them PulseAudio 16's null sink can
+# leave a new stream stalled. Sets sound_server (its pid) and sound_server_log (its debug log).
+start_sound_server() {
+  command -v pulseaudio >/dev/null || { echo "needs pulseaudio: run tools/setup.sh" >&2; exit 1; }
+  mkdir -p "$scratch/home" "$scratch/runtime"
+  chmod 700 "$scratch/runtime"
+  export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/pulse.sock
+  sound_server_log=$scratch/pulseaudio.log
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -vvvv \
+    --load="module-null-sink sink_name=bench norewinds=1" \
+    --load="module-native-protocol-unix socket=$scratch/pulse.sock auth-anonymous=1" >"$sound_server_log" 2>&1 &
+  sound_server=$!
+  pids+=("$sound_server")
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
+}
+
+clock_ticks=$(getconf CLK_TCK)
+# CPU time of a process so far in milliseconds: utime + stime, all threads.
+cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }
