@@ -11,8 +11,19 @@
 #include "scene/picture_errors.h"
 #include "scene/picture_file.h"
 
+namespace {
+
+// The file each input is written to, removed when the fuzzer exits.
+struct ScratchPicture {
+  std::string path = "/tmp/powapon-picture-fuzz-" + std::to_string(::getpid()) + ".bmp";
+  ~ScratchPicture() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/powapon-picture-fuzz-" + std::to_string(::getpid()) + ".bmp";
+  static const ScratchPicture scratch;
+  const std::string& path = scratch.path;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) std::abort();
   std::fwrite(data, 1, size, file);
