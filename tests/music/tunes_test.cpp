@@ -61,7 +61,9 @@ TEST_P(TuneTest, NeverRunsOutOfVoices) {
   float left[kBlock];
   float right[kBlock];
   int mostVoices = 0;
-  for (long frames = 0; fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING && frames < 150L * 22050;
+  // Two rounds of at most a minute each, with room to spare.
+  const auto mostFrames = static_cast<long>(150 * BackgroundPlay::kSampleRate);
+  for (long frames = 0; fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING && frames < mostFrames;
        frames += kBlock) {
     fluid_synth_write_float(synth.get(), kBlock, left, 0, 1, right, 0, 1);
     mostVoices = std::max(mostVoices, fluid_synth_get_active_voice_count(synth.get()));
