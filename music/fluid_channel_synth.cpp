@@ -4,6 +4,7 @@
 #include <span>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "music/background_play.h"
 #include "music/quiet_fluidsynth.h"
@@ -59,6 +60,7 @@ FluidChannelSynth::~FluidChannelSynth() {
 }
 
 void FluidChannelSynth::Send(int set, const ScoreEvent& event, const Score& score) {
+  Drain();
   const int channel = SynthChannel(set, event.status & 0x0F);
   switch (event.status & 0xF0) {
     case 0x80:
@@ -115,18 +117,25 @@ void FluidChannelSynth::Reset(int set, bool silence) {
 
 // Sounds off cuts the voices at once (FluidSynth's system reset would let them fade out over some
 // 100 ms). The reverb and chorus of what was played would ring on for half a second, some 30 dB
-// down: the next render first runs them that long with nothing in them, unheard.
+// down: before anything new is sent or heard, they run that long with nothing in them, unheard.
 void FluidChannelSynth::SilenceAll() {
   for (int set = 0; set < kSets; ++set) Reset(set, true);
   drain_ = true;
 }
 
 void FluidChannelSynth::Render(int frames, float* const planes[2 * kSets]) {
-  if (std::exchange(drain_, false)) {
-    constexpr int kDrainFrames = static_cast<int>(BackgroundPlay::kSampleRate / 2);
-    for (int drained = 0; drained < kDrainFrames; drained += frames) Process(frames, planes);
-  }
+  Drain();
   Process(frames, planes);
+}
+
+void FluidChannelSynth::Drain() {
+  if (!std::exchange(drain_, false)) return;
+  constexpr int kDrainFrames = static_cast<int>(BackgroundPlay::kSampleRate / 2);
+  constexpr int kPiece = 1024;
+  std::vector<float> scratch(std::size_t(2 * kSets * kPiece));
+  float* planes[2 * kSets];
+  for (int i = 0; i < 2 * kSets; ++i) planes[i] = &scratch[std::size_t(i) * kPiece];
+  for (int drained = 0; drained < kDrainFrames; drained += kPiece) Process(kPiece, planes);
 }
 
 void FluidChannelSynth::Process(int frames, float* const planes[2 * kSets]) {

@@ -29,6 +29,7 @@ class FluidChannelSynth final : public ChannelSynth {
   int ActiveVoices() const;
 
  private:
+  void Drain();
   void Process(int frames, float* const planes[2 * kSets]);
 
   fluid_settings_t* settings_ = nullptr;

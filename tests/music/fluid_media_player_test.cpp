@@ -84,6 +84,8 @@ TEST_F(FluidPlayerTest, TuneEndGivesOneSuccessfulReportAndTheRepeatStartsFromThe
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.0));
   for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], DoubleNear(kReportAhead, kOnsetSlack));
   EXPECT_GT(rig.Loudness(onsets[3], onsets[3] + 0.2), kLoud);
+  // The first round sounds as every later one does, from its first note on.
+  EXPECT_GT(rig.Likeness(onsets[0], onsets[1], 0.9), 0.99);
   EXPECT_EQ(rig.Underruns(), 0);
 }
 
@@ -144,6 +146,7 @@ TEST_F(FluidPlayerTest, NextTuneReplacesTheCurrentOneForGood) {
   ASSERT_THAT(onsets, SizeIs(4));
   EXPECT_THAT(onsets[0] - switchAt, AllOf(Ge(0.0), Lt(kChangeHeard)));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.5));
+  EXPECT_GT(rig.Likeness(onsets[0], onsets[1], 1.4), 0.99) << "the new tune's first round is not whole";
   const std::vector<double> ends = After(rig.ReportTimes(V::nvSuccessful), switchAt);
   ASSERT_THAT(ends, SizeIs(3));
   EXPECT_THAT(Gaps(ends), RoundsOf(1.5));

@@ -79,6 +79,21 @@ double OfflinePlayer::Peak() const {
   return peak;
 }
 
+double OfflinePlayer::Likeness(double first, double second, double seconds) const {
+  const auto& sound = Sound();
+  const auto a = std::size_t(std::lround(first * kSampleRate));
+  const auto b = std::size_t(std::lround(second * kSampleRate));
+  const auto n = std::size_t(std::lround(seconds * kSampleRate));
+  if (std::max(a, b) + n > sound.size()) return 0;
+  double product = 0, energyA = 0, energyB = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    product += double(sound[a + i]) * sound[b + i];
+    energyA += double(sound[a + i]) * sound[a + i];
+    energyB += double(sound[b + i]) * sound[b + i];
+  }
+  return product / std::sqrt(energyA * energyB + 1e-30);
+}
+
 std::vector<double> OfflinePlayer::Onsets(double level) const {
   std::vector<double> onsets;
   bool loud = false;

@@ -47,6 +47,8 @@ class OfflinePlayer {
   // The level of the quietest stretch of `window` seconds between two times.
   double QuietestStretch(double from, double to, double window) const;
   double Peak() const;
+  // How alike two stretches of what was heard are: 1 when they are the same sound.
+  double Likeness(double first, double second, double seconds) const;
   // Where the sound rises above `level` (over a step) after having fallen below a quarter of it.
   std::vector<double> Onsets(double level) const;
   std::vector<double> ReportTimes(TMPNotifyValues value) const;
