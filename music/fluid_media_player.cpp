@@ -21,11 +21,13 @@ void FluidMediaPlayer::Open() {
   if (service_ && service_->Now() == MusicService::State::NoSoundFont) {
     throw std::runtime_error("the SoundFont cannot be loaded");
   }
-  if (!service_ || service_->Now() == MusicService::State::NoOutput ||
-      service_->Now() == MusicService::State::OutputLost) {
+  if (!serviceWanted_ && (!service_ || service_->Now() == MusicService::State::NoOutput ||
+                          service_->Now() == MusicService::State::OutputLost)) {
     service_.reset();
     stream_.Retry();
-    service_ = std::make_unique<MusicService>(stream_, wakeup_, setup_.outputs, *soundFont);
+    soundFont_ = *soundFont;
+    serviceWanted_ = true;
+    QMetaObject::invokeMethod(&reportTarget_, [this] { StartService(); }, Qt::QueuedConnection);
   }
   stream_.Open(tune);
   tune_ = std::move(tune);
@@ -47,7 +49,16 @@ void FluidMediaPlayer::Stop() {
   if (auto aborted = reports_.Cut()) Post(*aborted);
 }
 
-bool FluidMediaPlayer::WaitForSoundFont() { return service_ && service_->WaitForSynth(); }
+bool FluidMediaPlayer::WaitForSoundFont() {
+  StartService();
+  return service_ && service_->WaitForSynth();
+}
+
+void FluidMediaPlayer::StartService() {
+  if (!std::exchange(serviceWanted_, false)) return;
+  if (!libraries_) libraries_ = setup_.libraries();
+  service_ = std::make_unique<MusicService>(stream_, wakeup_, *libraries_, setup_.outputs, soundFont_);
+}
 
 void FluidMediaPlayer::Close() {
   if (!tune_) return;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "music/music_stream.h"
 #include "music/play_reports.h"
 #include "music/sound_font.h"
+#include "music/sound_libraries.h"
 #include "music/sound_output.h"
 #include "music/tune_file.h"
 #include "music/wakeup.h"
@@ -23,11 +25,14 @@ struct FluidPlayerSetup {
   // The outputs to try, in order, at the first Open (and again at an Open after none would open).
   // None at all: the caller plays the stream itself (tests, fuzzing).
   std::vector<OutputChoice> outputs = DesktopOutputs();
+  // Where the outputs and the synthesizer come from: loaded beside the executable, or linked in.
+  std::function<std::unique_ptr<SoundLibraries>()> libraries = LoadedSoundLibraries;
 };
 
 // mid_p played by FluidSynth on an output of our own. Open reads and checks the file on the spot;
-// the output, the synthesizer and the SoundFont come on the music's own thread, so the window is
-// not held back, and a tune asked for meanwhile starts from its beginning once they are in.
+// the music's own thread starts once the event loop runs and brings the output, the synthesizer
+// and the SoundFont, so the window is not held back, and a tune asked for meanwhile starts from
+// its beginning once they are in.
 // Completion reports are queued to the thread that created the player and delivered by its event
 // loop; destroying the player drops the reports still queued.
 class FluidMediaPlayer final : public TMediaPlayer {
@@ -47,6 +52,7 @@ class FluidMediaPlayer final : public TMediaPlayer {
 
  private:
   void Close();
+  void StartService();
   // Play after the end: the device reads its file again. Unchanged, the round already playing
   // ahead is the one asked for; changed into another good tune, that one starts instead.
   void Rewind();
@@ -60,6 +66,9 @@ class FluidMediaPlayer final : public TMediaPlayer {
   std::string openedFile_;
   std::shared_ptr<const Tune> tune_;
   bool atEnd_ = false;
+  std::unique_ptr<SoundLibraries> libraries_;
+  std::string soundFont_;
+  bool serviceWanted_ = false;
   Wakeup wakeup_;
   MusicStream stream_;
   std::unique_ptr<MusicService> service_;

@@ -1,16 +1,17 @@
 #include "music/music_service.h"
 
+#include <pthread.h>
+
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
-#include "music/fluid_channel_synth.h"
 
 namespace powapon {
 
-MusicService::MusicService(MusicStream& stream, const Wakeup& wakeup, std::vector<OutputChoice> outputs,
-                           std::string soundFont)
-    : stream_(stream), wakeup_(wakeup) {
+MusicService::MusicService(MusicStream& stream, const Wakeup& wakeup, SoundLibraries& libraries,
+                           std::vector<OutputChoice> outputs, std::string soundFont)
+    : stream_(stream), wakeup_(wakeup), libraries_(libraries) {
   thread_ = std::thread(&MusicService::Run, this, std::move(outputs), std::move(soundFont));
 }
 
@@ -32,17 +33,19 @@ bool MusicService::WaitForSynth() {
 }
 
 void MusicService::Run(std::vector<OutputChoice> outputs, std::string soundFont) {
+  // Named, so that a look at the process's threads tells the music's apart.
+  pthread_setname_np(pthread_self(), "music");
   std::unique_ptr<SoundOutput> output;
   for (const OutputChoice& choice : outputs) {
     if (quit_) return Become(State::NoOutput);
-    if ((output = OpenOutput(choice))) break;
+    if ((output = libraries_.OpenOutput(choice))) break;
   }
   if (!outputs.empty() && !output) {
     stream_.Fail();
     return Become(State::NoOutput);
   }
   try {
-    stream_.Attach(std::make_unique<FluidChannelSynth>(soundFont));
+    stream_.Attach(libraries_.MakeSynth(soundFont));
   } catch (const std::runtime_error&) {
     stream_.Fail();
     return Become(State::NoSoundFont);

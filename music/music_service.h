@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/music_stream.h"
+#include "music/sound_libraries.h"
 #include "music/sound_output.h"
 #include "music/wakeup.h"
 
@@ -22,7 +23,8 @@ class MusicService {
  public:
   enum class State { Starting, Playing, NoOutput, NoSoundFont, OutputLost };
 
-  MusicService(MusicStream& stream, const Wakeup& wakeup, std::vector<OutputChoice> outputs, std::string soundFont);
+  MusicService(MusicStream& stream, const Wakeup& wakeup, SoundLibraries& libraries, std::vector<OutputChoice> outputs,
+               std::string soundFont);
   // Ends the thread and waits for it: nothing plays from the stream afterwards.
   ~MusicService();
   MusicService(const MusicService&) = delete;
@@ -38,6 +40,7 @@ class MusicService {
 
   MusicStream& stream_;
   const Wakeup& wakeup_;
+  SoundLibraries& libraries_;
   std::atomic<bool> quit_{false};
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -29,7 +29,7 @@ struct OutputChoice {
 // The desktop's sound: PipeWire's or PulseAudio's server, else the ALSA default device.
 std::vector<OutputChoice> DesktopOutputs();
 
-// The output, or nothing when it cannot be had.
+// The output, or nothing when it cannot be had. Part of the sound libraries (sound_libraries.h).
 std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice);
 
 }  // namespace powapon

@@ -253,7 +253,8 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveOnTheEventLoop) 
   folder.AddTune("uu.mid", BeepTune(84, 0.05, 0.2));
   OfflinePlayer offline(folder.Name());  // only for the application object
   auto player =
-      std::make_unique<FluidMediaPlayer>(FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::Alsa, "null"}}});
+      std::make_unique<FluidMediaPlayer>(
+      FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::Alsa, "null"}}, LinkedSoundLibraries});
   int successful = 0;
   bool offThread = false;
   player->OnNotify = [&] {

@@ -19,7 +19,7 @@ void EnsureApplication() {
 }  // namespace
 
 OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFolder)
-    : player(FluidPlayerSetup{std::move(soundFontFolder), {}}), programFolder_(std::move(programFolder)) {
+    : player(FluidPlayerSetup{std::move(soundFontFolder), {}, LinkedSoundLibraries}), programFolder_(std::move(programFolder)) {
   EnsureApplication();
   player.OnNotify = [this] {
     heard.push_back({player.NotifyValue(), Now()});
