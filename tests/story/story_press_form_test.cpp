@@ -1,3 +1,4 @@
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -134,20 +135,21 @@ TEST_F(StoryWindow, Timer1RunsBeforeTheFirstPressAndStopsFromStep200) {
   EXPECT_EQ(form->scene().StepCount, 200);
 }
 
-// Every title frame falls on a tick of the frame animator, so the title loop wakes the program no
-// more often than the animator does.
+// Every title frame falls on a tick of the frame animator: both are handled between the same two
+// sleeps of the event loop, so the title loop wakes the program no more often than the animator.
 TEST_F(StoryWindow, EveryTitleFrameFallsOnAnAnimatorTick) {
-  QElapsedTimer clock;
-  clock.start();
-  std::vector<qint64> animator, title;
-  QObject::connect(form->Timer1, &QTimer::timeout, [&] { animator.push_back(clock.elapsed()); });
-  QObject::connect(form->Timer3, &QTimer::timeout, [&] { title.push_back(clock.elapsed()); });
-  RunUntil([&] { return title.size() >= 4; }, 3000);
+  int wakes = 0;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+  std::vector<int> animator, title;
+  QObject::connect(form->Timer1, &QTimer::timeout, [&] { animator.push_back(wakes); });
+  QObject::connect(form->Timer3, &QTimer::timeout, [&] { title.push_back(wakes); });
+  QEventLoop loop;
+  QTimer::singleShot(1300, &loop, &QEventLoop::quit);
+  loop.exec();
   ASSERT_GE(title.size(), 4u);
-  for (const qint64 at : title) {
-    const bool together =
-        std::any_of(animator.begin(), animator.end(), [&](qint64 tick) { return std::abs(tick - at) <= 1; });
-    EXPECT_TRUE(together) << "a title frame at " << at << " ms fell between animator ticks";
+  for (const int wake : title) {
+    EXPECT_NE(std::find(animator.begin(), animator.end(), wake), animator.end())
+        << "a title frame woke the program between animator ticks";
   }
 }
 
