@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "eventually.h"
 #include "monitor_recording.h"
@@ -94,22 +97,24 @@ TEST_F(MusicOnASoundServer, OneStreamFromStartUpThroughTheTuneSwitchToTheEnd) {
       << "a playback stream outlived the program";
 }
 
-// A busy core beside the program does not starve its music: while the title loop runs, the
-// server logs no underrun of its stream. The first seconds of the stream and its end are left
+// Every core kept busy beside the program does not starve its music: while the title loop runs,
+// the server logs no underrun of its stream. The first seconds of the stream and its end are left
 // out, since a stream may start and end on an empty buffer without a listener hearing a gap.
 // Stopping the program for longer than its buffer afterwards shows that the check sees a real
 // dropout.
-TEST_F(MusicOnASoundServer, ABusyCoreCausesNoDropouts) {
+TEST_F(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   StartPlaying();
   if (HasFatalFailure()) return;
   std::this_thread::sleep_for(3s);
 
   const std::size_t from = server_.LogMark();
   {
-    Process busy({"sh", "-c", "while :; do :; done"});
+    std::vector<std::unique_ptr<Process>> busy;
+    for (unsigned core = 0; core < std::max(1U, std::thread::hardware_concurrency()); ++core)
+      busy.push_back(std::make_unique<Process>(std::vector<std::string>{"sh", "-c", "while :; do :; done"}));
     // Left alone meanwhile: asking the server about its streams is work for it too.
     std::this_thread::sleep_for(10s);
-    EXPECT_TRUE(busy.Running());
+    for (const auto& process : busy) EXPECT_TRUE(process->Running());
   }
   std::this_thread::sleep_for(1s);
   const std::size_t to = server_.LogMark();
