@@ -105,7 +105,7 @@ class MusicStream final : public SoundSource {
   bool stopped_ = false;
   bool ended_ = false;      // the round has been rendered to its end
   bool endHeard_ = false;   // ... and the end has been heard and reported
-  std::optional<std::int64_t> due_;  // where the end falls, until it is heard
+  std::optional<std::int64_t> due_;  // where the end is reported, a moment before it is heard
   // At the next restart the round starts this far in, or goes on from where it was stopped.
   std::optional<std::int64_t> startAt_;
   bool resume_ = false;
