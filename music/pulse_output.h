@@ -12,9 +12,11 @@
 namespace powapon {
 
 // A playback stream on a PulseAudio server, or on PipeWire's server for PulseAudio clients. The
-// stream holds a large buffer (two seconds) and asks for more about once a second; the server drops
-// what it holds at once when told to flush. Everything runs on one thread, in a main loop of our
-// own that sleeps until the server asks for sound, the wakeup rings, or a report falls due.
+// stream holds a large buffer (three seconds) and asks for more about once a second; the server
+// drops what it holds at once when told to flush, and tells how far behind the listener is. libpulse
+// offers all three, on either server, where FluidSynth's own drivers and the simple API offer
+// neither the buffer nor the flush. Everything runs on one thread, in a main loop of our own that
+// sleeps until the server asks for sound, the wakeup rings, or a report falls due.
 class PulseOutput final : public SoundOutput {
  public:
   // Connects to the server and opens a stream named after the toy; nothing when there is no

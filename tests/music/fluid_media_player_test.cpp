@@ -152,6 +152,23 @@ TEST_F(FluidPlayerTest, NextTuneReplacesTheCurrentOneForGood) {
   EXPECT_THAT(Gaps(ends), RoundsOf(1.5));
 }
 
+// The repeat reads the tune's file again: a file changed since the open plays from its beginning in
+// place of the round already rendered ahead, which is never heard.
+TEST_F(FluidPlayerTest, RepeatOfAChangedFilePlaysTheNewTune) {
+  rig.PlayMusic("uu.mid");
+  rig.Listen(0.5);
+  folder.AddTune("uu.mid", BeepTune(60, 0.5, 1.0));
+  rig.Listen(2.3);
+
+  const std::vector<double> ends = rig.ReportTimes(V::nvSuccessful);
+  const std::vector<double> onsets = rig.Onsets(kLoud);
+  ASSERT_THAT(ends, SizeIs(2));
+  ASSERT_THAT(onsets, SizeIs(3));
+  EXPECT_THAT(onsets[1] - ends[0], AllOf(Ge(0.0), Lt(0.05)));
+  EXPECT_LT(rig.Likeness(onsets[0], onsets[1], 0.2), 0.5) << "the old tune was heard again";
+  EXPECT_GT(rig.Likeness(onsets[1], onsets[2], 0.7), 0.99);
+}
+
 TEST_F(FluidPlayerTest, NameOfThePlayingTuneStartsItOver) {
   rig.PlayMusic("long.mid");
   rig.Listen(0.5);
