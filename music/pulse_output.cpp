@@ -59,10 +59,10 @@ std::unique_ptr<PulseOutput> PulseOutput::Connect() {
     return nullptr;
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(BackgroundPlay::kSampleRate), 2};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(BackgroundPlay::kSampleRate), 2};
   pa_proplist* media = pa_proplist_new();
   pa_proplist_sets(media, PA_PROP_MEDIA_ROLE, "music");
-  output->stream_ = pa_stream_new_with_proplist(output->context_, kToyName, &spec, nullptr, media);
+  output->stream_ = pa_stream_new_with_proplist(output->context_, kToyName, &format, nullptr, media);
   pa_proplist_free(media);
   if (!output->stream_) return nullptr;
   pa_buffer_attr buffer{};
