@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<TForm1> Form1;
   EndNotice endNotice([&Form1] {
     if (Form1) Form1->EndSession();
-  });
+  },
+                      [&Form1] { return Form1 && Form1->Closed(); });
   Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer()});
 
   Form1->Create();

@@ -19,8 +19,8 @@ namespace powapon::testing {
 // application title.
 inline const std::string kMainWindowName = "^ヌカペム ver1\\.0";
 inline const std::string kBoxName = "^ぽわぽん$";
-// Where the layout puts the client area on the screen.
-inline constexpr QPoint kClientPlace{277, 128};
+// Where the layout puts the window on the screen; the client area lies inside the frame from there.
+inline constexpr QPoint kWindowPlace{277, 128};
 
 // The built program started from a test app folder on a screen of its own under openbox.
 class ProgramOnScreen {
@@ -55,7 +55,7 @@ class ProgramOnScreen {
   TestAppFolder app_;
   std::unique_ptr<Process> program_;
   std::string mainWindow_;
-  QPoint clientPlace_ = kClientPlace;
+  QPoint clientPlace_ = kWindowPlace;
 };
 
 // The stage's button and a point on the stage, in the client area.

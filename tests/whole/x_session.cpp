@@ -125,6 +125,32 @@ std::optional<QRect> XSession::ClientArea(const std::string& window) const {
   return area;
 }
 
+std::optional<QRect> XSession::Frame(const std::string& window) const {
+  xcb_window_t id = WindowId(window);
+  for (;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, id), nullptr);
+    if (!tree) return std::nullopt;
+    const xcb_window_t parent = tree->parent;
+    ::free(tree);
+    if (parent == root_ || parent == XCB_WINDOW_NONE) break;
+    id = parent;
+  }
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+  if (!geometry) return std::nullopt;
+  // A child of the root window: its place is on the screen. The border lies outside it.
+  const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                    geometry->height + 2 * geometry->border_width);
+  ::free(geometry);
+  return frame;
+}
+
+void XSession::EndServer() {
+  if (connection_) xcb_disconnect(connection_);
+  connection_ = nullptr;
+  windowManager_.reset();
+  server_.reset();
+}
+
 void XSession::RequestClose(const std::string& window) const {
   const char name[] = "_NET_CLOSE_WINDOW";
   xcb_intern_atom_reply_t* atom =

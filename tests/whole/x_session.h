@@ -39,6 +39,11 @@ class XSession {
   QImage Screenshot() const;
   // Where a window's client area lies on the screen, or nothing once the window is gone.
   std::optional<QRect> ClientArea(const std::string& window) const;
+  // Where the window's frame lies on the screen: the window manager's window that holds it, or the
+  // window itself when it has no frame. Nothing once the window is gone.
+  std::optional<QRect> Frame(const std::string& window) const;
+  // Ends the window manager and the X server by their ids, as when the desktop session is over.
+  void EndServer();
   // Asks the window manager to close a window, the way a taskbar or pager does (_NET_CLOSE_WINDOW).
   void RequestClose(const std::string& window) const;
 
