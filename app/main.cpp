@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/end_notice.h"
+#include "app/platform_choice.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "music/create_media_player.h"
@@ -24,9 +25,11 @@ std::string ExecutablePath() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  ChoosePlatform();
   QApplication application(argc, argv);
-  // The desktop knows the program by its desktop entry, named "ぽわぽん". No display name is set:
-  // Qt would append it to the window's caption.
+  // The desktop knows the program by its desktop entry, named "ぽわぽん": X taskbars by the window
+  // class, Wayland shells by the app id. No display name is set: Qt would append it to the
+  // window's caption.
   QApplication::setApplicationName(QStringLiteral("powapon"));
   QGuiApplication::setDesktopFileName(QStringLiteral("powapon"));
 

@@ -22,6 +22,9 @@ inline const std::string kBoxName = "^ぽわぽん$";
 // Where the layout puts the window on the screen; the client area lies inside the frame from there.
 inline constexpr QPoint kWindowPlace{277, 128};
 
+// The environment that keeps a program started from the app folder off every sound server.
+std::map<std::string, std::string> NoSoundServer(const TestAppFolder& app);
+
 // The built program started from a test app folder on a screen of its own under openbox.
 class ProgramOnScreen {
  public:

@@ -66,6 +66,12 @@ XSession::XSession(bool withWindowManager, QSize screen) : scratch_(MakeScratch(
   }
 }
 
+XSession::XSession(const std::string& runningDisplay) : display_(runningDisplay), scratch_(MakeScratch("powapon-x-")) {
+  connection_ = xcb_connect(display_.c_str(), nullptr);
+  if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot connect to " + display_);
+  root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
 XSession::~XSession() {
   if (connection_) xcb_disconnect(connection_);
   windowManager_.reset();

@@ -23,6 +23,8 @@ namespace powapon::testing {
 class XSession {
  public:
   explicit XSession(bool withWindowManager, QSize screen = {1024, 768});
+  // Joins an X server that another process serves, such as a Wayland compositor's XWayland.
+  explicit XSession(const std::string& runningDisplay);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
