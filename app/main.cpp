@@ -37,10 +37,10 @@ int main(int argc, char* argv[]) {
   QtMessageBoxes boxes;
   // The end notice is heard from the start; it is acted on once the window exists.
   std::unique_ptr<TForm1> Form1;
-  EndNotice endNotice([&Form1] {
+  const auto endSession = [&Form1] {
     if (Form1) Form1->EndSession();
-  },
-                      [&Form1] { return Form1 && Form1->Closed(); });
+  };
+  EndNotice endNotice(endSession, [&Form1] { return Form1 && Form1->Closed(); });
   Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer()});
 
   Form1->Create();

@@ -14,8 +14,6 @@
 extern "C" int _IceTransNoListen(const char* protocol);
 
 namespace powapon::testing {
-namespace fs = std::filesystem;
-
 namespace {
 
 PrivateSessionManager* manager = nullptr;
@@ -26,12 +24,6 @@ Bool AcceptAnyHost(char*) { return True; }
 // A broken connection is handled where IceProcessMessages reports it; libICE's default would
 // end the whole test.
 void IgnoreIoError(IceConn) {}
-
-fs::path MakeScratch() {
-  std::string pattern = (fs::temp_directory_path() / "powapon-sm-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 }  // namespace
 
@@ -111,7 +103,7 @@ struct SessionCallbacks {
   }
 };
 
-PrivateSessionManager::PrivateSessionManager() : scratch_(MakeScratch()) {
+PrivateSessionManager::PrivateSessionManager() {
   if (manager) throw std::logic_error("one session manager at a time");
   manager = this;
   char error[256] = "";
@@ -146,13 +138,12 @@ PrivateSessionManager::~PrivateSessionManager() {
   IceFreeListenObjs(listenCount_, static_cast<IceListenObj*>(listenObjs_));
   ::close(wake_[0]);
   ::close(wake_[1]);
-  fs::remove_all(scratch_);
   manager = nullptr;
 }
 
 std::map<std::string, std::string> PrivateSessionManager::Environment() const {
   // An authority file that does not exist: the client offers no cookie, and the manager asks for none.
-  return {{"SESSION_MANAGER", networkIds_}, {"ICEAUTHORITY", (scratch_ / "iceauthority").string()}};
+  return {{"SESSION_MANAGER", networkIds_}, {"ICEAUTHORITY", (scratch_.Path() / "iceauthority").string()}};
 }
 
 void PrivateSessionManager::Serve() {

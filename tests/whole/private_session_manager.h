@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace powapon::testing {
 
@@ -53,7 +54,7 @@ class PrivateSessionManager {
   template <class Condition>
   bool WaitUntil(Condition condition, std::chrono::milliseconds timeout);
 
-  std::filesystem::path scratch_;
+  TempFolder scratch_;
   std::string networkIds_;
   int listenCount_ = 0;
   void* listenObjs_ = nullptr;

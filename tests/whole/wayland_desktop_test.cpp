@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -14,13 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The program as a Wayland desktop starts it: the platform left to the program, QT_QPA_PLATFORM
 // unset (the tests' own environment sets it), and DISPLAY only where the desktop has XWayland.
@@ -43,7 +35,7 @@ TEST(WaylandDesktop, WithXWaylandTheWindowComesUpOnXAtItsPlace) {
   const auto program = StartOn(desktop, app, {}, app.Path() / "program.out");
 
   const auto window = WaitForWindow(x, kMainWindowName, 30s);
-  ASSERT_TRUE(window) << "no window on X\n" << ReadAll(app.Path() / "program.out");
+  ASSERT_TRUE(window) << "no window on X\n" << ReadBytes(app.Path() / "program.out");
   // Weston's frame window holds an even shadow around the frame it draws, so the frame's corner
   // lies as far inside the frame window across as down, and above and left of the client area.
   // The frame window is made at (0, 0) and moved to its place a moment later.
@@ -57,7 +49,7 @@ TEST(WaylandDesktop, WithXWaylandTheWindowComesUpOnXAtItsPlace) {
            corner.y() < client->y() - frame->y();
   };
   ASSERT_TRUE(Eventually(cornerInside, 5s) || (frame && client))
-      << "the window is gone\n" << ReadAll(app.Path() / "program.out");
+      << "the window is gone\n" << ReadBytes(app.Path() / "program.out");
   EXPECT_TRUE(cornerInside()) << "frame window at " << frame->x() << "," << frame->y() << ", client area at "
                               << client->x() << "," << client->y();
   EXPECT_EQ(client->size(), QSize(251, 239));
@@ -88,10 +80,11 @@ TEST(WaylandDesktop, WithoutXTheProgramRunsOnWayland) {
   // The client's side of the protocol goes to the output too.
   const auto program = StartOn(desktop, app, {{"WAYLAND_DEBUG", "1"}}, output);
 
-  const std::regex fixedSize(R"(xdg_toplevel@\d+\.set_min_size\(251, 239\)[^]*xdg_toplevel@\d+\.set_max_size\(251, 239\))");
-  ASSERT_TRUE(Eventually([&] { return std::regex_search(ReadAll(output), fixedSize); }, 30s, 100ms))
+  const std::regex fixedSize(
+      R"(xdg_toplevel@\d+\.set_min_size\(251, 239\)[^]*xdg_toplevel@\d+\.set_max_size\(251, 239\))");
+  ASSERT_TRUE(Eventually([&] { return std::regex_search(ReadBytes(output), fixedSize); }, 30s, 100ms))
       << "no window of 251x239 on Wayland\n"
-      << ReadAll(output).substr(0, 2000);
+      << ReadBytes(output).substr(0, 2000);
 
   std::set<std::string> titles;
   std::optional<QRect> stage;
@@ -115,7 +108,7 @@ TEST(WaylandDesktop, WithoutXTheProgramRunsOnWayland) {
   EXPECT_TRUE(program->Running());
   // Every line the program wrote is the protocol log's, which begins with a time stamp: no
   // warning. An error report would be a second window, titled "ぽわぽん".
-  std::istringstream lines(ReadAll(output));
+  std::istringstream lines(ReadBytes(output));
   for (std::string line; std::getline(lines, line);) {
     EXPECT_TRUE(line.empty() || line[0] == '[') << line;
     EXPECT_EQ(line.find("set_title(\"ぽわぽん\")"), std::string::npos) << "an error report: " << line;

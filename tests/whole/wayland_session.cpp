@@ -1,38 +1,19 @@
 #include "wayland_session.h"
 
-#include <stdlib.h>
-
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "eventually.h"
+#include "test_app_folder.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
-WaylandSession::WaylandSession(bool withXWayland) {
-  std::string pattern = (fs::temp_directory_path() / "powapon-wayland-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  scratch_ = pattern;
-  runtime_ = scratch_ / "runtime";
+WaylandSession::WaylandSession(bool withXWayland) : runtime_(scratch_.Path() / "runtime") {
   fs::create_directory(runtime_);
   fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
-  fs::create_directory(scratch_ / "shots");
-  socket_ = "powapon-" + scratch_.filename().string();
+  fs::create_directory(scratch_.Path() / "shots");
+  socket_ = "wayland-" + scratch_.Path().filename().string();
   // XWayland, like any X server, puts its socket in /tmp/.X11-unix; weston does not make the folder.
   if (withXWayland && !fs::exists("/tmp/.X11-unix")) {
     fs::create_directory("/tmp/.X11-unix");
@@ -40,12 +21,12 @@ WaylandSession::WaylandSession(bool withXWayland) {
   }
 
   // --debug lets the screenshooter in.
-  std::vector<std::string> argv = {"weston",           "--backend=headless-backend.so", "--use-pixman",
-                                   "--socket=" + socket_, "--debug",                    "--idle-time=0",
-                                   "--log=" + (scratch_ / "weston.log").string()};
+  std::vector<std::string> argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                                   "--socket=" + socket_, "--idle-time=0",
+                                   "--log=" + (scratch_.Path() / "weston.log").string()};
   if (withXWayland) argv.push_back("--xwayland");
   weston_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()}},
-                                      (scratch_ / "weston.out").string());
+                                      (scratch_.Path() / "weston.out").string());
 
   // Weston is ready once its socket is there and, with XWayland, once it names the X display.
   const std::regex listening("xserver listening on display (:[0-9]+)");
@@ -60,13 +41,12 @@ WaylandSession::WaylandSession(bool withXWayland) {
         return true;
       },
       std::chrono::seconds(20), std::chrono::milliseconds(50));
-  if (!ready) throw std::runtime_error("weston did not start: " + Log() + ReadAll(scratch_ / "weston.out"));
+  if (!ready) {
+    throw std::runtime_error("weston did not start: " + Log() + ReadBytes(scratch_.Path() / "weston.out"));
+  }
 }
 
-WaylandSession::~WaylandSession() {
-  weston_.reset();
-  fs::remove_all(scratch_);
-}
+WaylandSession::~WaylandSession() = default;
 
 std::map<std::string, std::string> WaylandSession::Environment() const {
   std::map<std::string, std::string> environment = {
@@ -76,16 +56,18 @@ std::map<std::string, std::string> WaylandSession::Environment() const {
 }
 
 QImage WaylandSession::Screenshot() const {
-  const fs::path shots = scratch_ / "shots";
+  const fs::path shots = scratch_.Path() / "shots";
   for (const auto& old : fs::directory_iterator(shots)) fs::remove(old.path());
   {
     Process shooter({"weston-screenshooter"}, Environment(), "", shots.string());
     if (shooter.Wait(std::chrono::seconds(10)) != 0) return {};
   }
-  for (const auto& shot : fs::directory_iterator(shots)) return QImage(QString::fromStdString(shot.path().string()));
+  for (const auto& shot : fs::directory_iterator(shots)) {
+    return QImage(QString::fromStdString(shot.path().string()));
+  }
   return {};
 }
 
-std::string WaylandSession::Log() const { return ReadAll(scratch_ / "weston.log"); }
+std::string WaylandSession::Log() const { return ReadBytes(scratch_.Path() / "weston.log"); }
 
 }  // namespace powapon::testing

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "process.h"
+#include "support/temp_folder.h"
 
 namespace powapon::testing {
 
@@ -16,7 +17,7 @@ namespace powapon::testing {
 class WaylandSession {
  public:
   explicit WaylandSession(bool withXWayland);
-  // Ends weston by its id (it ends its XWayland and its own clients) and removes the scratch folder.
+  // Ends weston by its id (it ends its XWayland and its own clients) and removes its folder.
   ~WaylandSession();
   WaylandSession(const WaylandSession&) = delete;
   WaylandSession& operator=(const WaylandSession&) = delete;
@@ -32,7 +33,7 @@ class WaylandSession {
   std::string Log() const;
 
  private:
-  std::filesystem::path scratch_;
+  TempFolder scratch_;
   std::filesystem::path runtime_;
   std::string socket_;
   std::string xDisplay_;
