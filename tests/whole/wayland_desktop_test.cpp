@@ -71,8 +71,8 @@ std::optional<std::pair<QRect, std::string>> TitleStage(const QImage& shot) {
   return std::nullopt;
 }
 
-// A Wayland desktop without X: the program runs on Wayland, asks for its fixed 251x239 and runs
-// the title loop, with no warning and no error report.
+// A Wayland desktop without X: the program runs on Wayland, asks for its fixed 251x239, names its
+// desktop entry and runs the title loop, with no warning and no error report.
 TEST(WaylandDesktop, WithoutXTheProgramRunsOnWayland) {
   WaylandSession desktop(false);
   TestAppFolder app;
@@ -106,6 +106,8 @@ TEST(WaylandDesktop, WithoutXTheProgramRunsOnWayland) {
       << "the stage is taller than 200";
 
   EXPECT_TRUE(program->Running());
+  // Shells find the name and the icon by the desktop entry that the app id names.
+  EXPECT_NE(ReadBytes(output).find("set_app_id(\"powapon\")"), std::string::npos);
   // Every line the program wrote is the protocol log's, which begins with a time stamp: no
   // warning. An error report would be a second window, titled "ぽわぽん".
   std::istringstream lines(ReadBytes(output));
