@@ -11,7 +11,8 @@ ProgramOnScreen::ProgramOnScreen(QSize screen) : x_(true, screen) {}
 // The program ends before its X server does.
 ProgramOnScreen::~ProgramOnScreen() { program_.reset(); }
 
-void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra) {
+void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra,
+                            const std::function<void()>& beforeStart) {
   auto environment = x_.Environment();
   // The program reaches no sound server unless the test gives it one: by default the servers'
   // sockets are ones that do not exist. Left unset, libpulse would use the user's own server, or
@@ -20,7 +21,8 @@ void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra) {
   environment["PULSE_SERVER"] = "unix:" + noServer;
   environment["PIPEWIRE_REMOTE"] = noServer;
   for (const auto& [name, value] : extra) environment[name] = value;
-  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/");
+  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/",
+                                       beforeStart);
 }
 
 bool ProgramOnScreen::StartAndShow(const std::map<std::string, std::string>& extra) {
