@@ -189,8 +189,14 @@ class LoadFailures : public ::testing::TestWithParam<LoadFailure> {
       ::alarm(10);  // a load that waits for ever ends the child by the alarm
       if (restriction == LoadFailure::kNoPermissionOverride && !testing::DropFilePermissionOverride()) ::_exit(200);
       rlimit before{};
-      const std::vector<int> taken =
-          restriction == LoadFailure::kFewFreeFiles ? TakeEveryFreeFile(before) : std::vector<int>{};
+      std::vector<int> taken;
+      if (restriction == LoadFailure::kFewFreeFiles) {
+        // UndefinedBehaviorSanitizer checks an object's type through a pipe the first time it
+        // meets it, which it could not do with no file left: it meets them in a load before.
+        DataFiles warmUp;
+        LoadData(folder_.ProgramFolder(), warmUp);
+        taken = TakeEveryFreeFile(before);
+      }
       DataFiles data;
       int code = 0;
       try {
