@@ -192,9 +192,14 @@ class LoadFailures : public ::testing::TestWithParam<LoadFailure> {
       std::vector<int> taken;
       if (restriction == LoadFailure::kFewFreeFiles) {
         // UndefinedBehaviorSanitizer checks an object's type through a pipe the first time it
-        // meets it, which it could not do with no file left: it meets them in a load before.
+        // meets it, which it could not do with no file left: it meets them in a load that goes
+        // through and one that fails, before.
         DataFiles warmUp;
         LoadData(folder_.ProgramFolder(), warmUp);
+        try {
+          LoadData(folder_.Root() + "/no such folder/", warmUp);
+        } catch (const EInOutError&) {
+        }
         taken = TakeEveryFreeFile(before);
       }
       DataFiles data;
