@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/end_notice.h"
+#include "app/platform_choice.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "music/create_media_player.h"
@@ -24,13 +25,15 @@ std::string ExecutablePath() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  ChoosePlatform();
   // On X11 the stage goes to the server through the socket rather than shared memory: for a
   // 250x200 picture a few times a second this costs nothing, while shared memory has the server
   // answer every frame with an event that wakes two of our threads.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication application(argc, argv);
-  // The desktop knows the program by its desktop entry, named "ぽわぽん". No display name is set:
-  // Qt would append it to the window's caption.
+  // The desktop knows the program by its desktop entry, named "ぽわぽん": X taskbars by the window
+  // class, Wayland shells by the app id. No display name is set: Qt would append it to the
+  // window's caption.
   QApplication::setApplicationName(QStringLiteral("powapon"));
   QGuiApplication::setDesktopFileName(QStringLiteral("powapon"));
 
@@ -38,9 +41,10 @@ int main(int argc, char* argv[]) {
   QtMessageBoxes boxes;
   // The end notice is heard from the start; it is acted on once the window exists.
   std::unique_ptr<TForm1> Form1;
-  EndNotice endNotice([&Form1] {
+  const auto endSession = [&Form1] {
     if (Form1) Form1->EndSession();
-  });
+  };
+  EndNotice endNotice(endSession, [&Form1] { return Form1 && Form1->Closed(); });
   Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer()});
 
   Form1->Create();

@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
+#include <QShowEvent>
 #include <QTimer>
 #include <exception>
 
 #include "app/bit_btn.h"
 #include "app/form_texts.h"
 #include "app/stage_view.h"
+#include "app/x11_window.h"
 #include "music/play_music.h"
 
 namespace powapon {
@@ -32,8 +34,9 @@ TForm1::TForm1(FormParts parts)
       icon.addFile(QStringLiteral(":/hicolor/%1x%1/apps/powapon.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
   });
-  setGeometry(277, 128, 251, 239);
   setFixedSize(251, 239);
+  // The window's own top-left corner, frame included, wherever the window manager draws its frame.
+  move(277, 128);
 
   cg = new StageView(scene_.cg, this);
   cg->setGeometry(0, 0, 250, 200);
@@ -105,9 +108,15 @@ void TForm1::FormCreate() {
   scene_.LoadPicture(scene_.bak4, "/cg/t4.bmp");
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+  // The native window exists now and is not mapped yet.
+  if (!event->spontaneous()) FinishX11Window(*this, QString::fromUtf8(kApplicationTitle));
+  QWidget::showEvent(event);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-  const bool closed = Handle([this] { FormClose(); });
-  if (closed) {
+  closed_ = Handle([this] { FormClose(); });
+  if (closed_) {
     event->accept();
   } else {
     event->ignore();

@@ -39,6 +39,8 @@ class TForm1 final : public QWidget, private SceneHost {
   // without the closing message and without saving.
   void EndSession();
   bool SessionEnded() const { return sessionEnded_; }
+  // The user has closed the window: FormClose ran to its end.
+  bool Closed() const { return closed_; }
 
   Scene& scene() { return scene_; }
   DataFiles& data() { return data_; }
@@ -62,6 +64,7 @@ class TForm1 final : public QWidget, private SceneHost {
   void Timer3Timer();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -82,6 +85,7 @@ class TForm1 final : public QWidget, private SceneHost {
   Scene scene_;
   DataFiles data_;
   bool sessionEnded_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace powapon

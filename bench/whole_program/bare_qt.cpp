@@ -38,8 +38,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QWidget window;
   window.setWindowTitle(QStringLiteral("bare"));
-  window.setGeometry(277, 128, 251, 239);
   window.setFixedSize(251, 239);
+  window.move(277, 128);
   auto* stage = new Stage(&window);
   stage->setGeometry(0, 0, 250, 200);
 

@@ -20,7 +20,9 @@ class FormLifecycleTest : public FormTest {
 TEST_F(FormLifecycleTest, TheWindowIsLaidOutAsTheDialogItIs) {
   TForm1& f = MakeForm();
   EXPECT_EQ(f.windowTitle().toStdString(), "ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ");
-  EXPECT_EQ(f.geometry(), QRect(277, 128, 251, 239));
+  // The place is the frame's, the size the client area's.
+  EXPECT_EQ(f.pos(), QPoint(277, 128));
+  EXPECT_EQ(f.size(), QSize(251, 239));
   EXPECT_EQ(f.minimumSize(), f.maximumSize());
   EXPECT_FALSE(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(f.windowFlags() & Qt::WindowCloseButtonHint);

@@ -6,21 +6,24 @@
 
 namespace powapon::testing {
 
+std::map<std::string, std::string> NoSoundServer(const TestAppFolder& app) {
+  // Sockets that do not exist. Left unset, libpulse would use the user's own server, or even start one.
+  const std::string noServer = (app.Path() / "no-sound-server").string();
+  return {{"PULSE_SERVER", "unix:" + noServer}, {"PIPEWIRE_REMOTE", noServer}};
+}
+
 ProgramOnScreen::ProgramOnScreen(QSize screen) : x_(true, screen) {}
 
 // The program ends before its X server does.
 ProgramOnScreen::~ProgramOnScreen() { program_.reset(); }
 
-void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra) {
+void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra,
+                            const std::function<void()>& beforeStart) {
   auto environment = x_.Environment();
-  // The program reaches no sound server unless the test gives it one: by default the servers'
-  // sockets are ones that do not exist. Left unset, libpulse would use the user's own server, or
-  // even start one.
-  const std::string noServer = (app_.Path() / "no-sound-server").string();
-  environment["PULSE_SERVER"] = "unix:" + noServer;
-  environment["PIPEWIRE_REMOTE"] = noServer;
+  environment.merge(NoSoundServer(app_));
   for (const auto& [name, value] : extra) environment[name] = value;
-  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/");
+  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/",
+                                       beforeStart);
 }
 
 bool ProgramOnScreen::StartAndShow(const std::map<std::string, std::string>& extra) {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSize>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,8 +20,11 @@ namespace powapon::testing {
 // application title.
 inline const std::string kMainWindowName = "^ヌカペム ver1\\.0";
 inline const std::string kBoxName = "^ぽわぽん$";
-// Where the layout puts the client area on the screen.
-inline constexpr QPoint kClientPlace{277, 128};
+// Where the layout puts the window on the screen; the client area lies inside the frame from there.
+inline constexpr QPoint kWindowPlace{277, 128};
+
+// The environment that keeps a program started from the app folder off every sound server.
+std::map<std::string, std::string> NoSoundServer(const TestAppFolder& app);
 
 // The built program started from a test app folder on a screen of its own under openbox.
 class ProgramOnScreen {
@@ -33,8 +37,8 @@ class ProgramOnScreen {
   Process& Program() { return *program_; }
 
   // Starts the program with extra environment. It runs in "/", so only its own folder can serve it.
-  // It reaches no sound server unless extra names one (PULSE_SERVER).
-  void Start(const std::map<std::string, std::string>& extra = {});
+  // It reaches no sound server unless extra names one (PULSE_SERVER). beforeStart: see Process.
+  void Start(const std::map<std::string, std::string>& extra = {}, const std::function<void()>& beforeStart = {});
   // Starts the program and waits for its window; false when none appeared.
   bool StartAndShow(const std::map<std::string, std::string>& extra = {});
   // Waits for the main window to be shown and active; false when it was not within the timeout.
@@ -55,7 +59,7 @@ class ProgramOnScreen {
   TestAppFolder app_;
   std::unique_ptr<Process> program_;
   std::string mainWindow_;
-  QPoint clientPlace_ = kClientPlace;
+  QPoint clientPlace_ = kWindowPlace;
 };
 
 // The stage's button and a point on the stage, in the client area.

@@ -43,7 +43,7 @@ TEST(ScaledScreen, TheStageShowsCrispDoubledPixelsInTheDoubledLayout) {
   const auto client = program.X().ClientArea(program.MainWindow());
   ASSERT_TRUE(client);
   EXPECT_EQ(client->size(), QSize(251, 239) * kScale);
-  EXPECT_EQ(client->topLeft(), QPoint(277, 128) * kScale);
+  EXPECT_EQ(program.X().Frame(program.MainWindow())->topLeft(), QPoint(277, 128) * kScale);
 
   const QRect stageArea(0, 0, 250 * kScale, 200 * kScale);
   int frames = 0;

@@ -19,12 +19,24 @@ class WindowFrame : public ::testing::Test {
   ProgramOnScreen program;
 };
 
-TEST_F(WindowFrame, TheTitleBarShowsTheCaption) {
+// The title bar shows the caption; taskbars show the application title, by the icon name or by
+// the desktop entry that the window class names.
+TEST_F(WindowFrame, TheTitleBarShowsTheCaptionAndTaskbarsTheTitle) {
   EXPECT_EQ(Property("_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ\"\n");
+  EXPECT_EQ(Property("_NET_WM_ICON_NAME"), "_NET_WM_ICON_NAME(UTF8_STRING) = \"ぽわぽん\"\n");
+  EXPECT_EQ(Property("WM_ICON_NAME"), "WM_ICON_NAME(UTF8_STRING) = \"ぽわぽん\"\n");
+  EXPECT_EQ(Property("WM_CLASS"), "WM_CLASS(STRING) = \"powapon\", \"powapon\"\n");
 }
 
-TEST_F(WindowFrame, TheClientAreaLiesWhereTheLayoutPutsIt) {
-  EXPECT_EQ(program.X().ClientArea(program.MainWindow()), QRect(277, 128, 251, 239));
+// The layout's place is the window's own top-left corner, the frame's, whatever frame the window
+// manager draws; the client area inside it keeps the layout's size.
+TEST_F(WindowFrame, TheFrameLiesWhereTheLayoutPutsIt) {
+  const auto frame = program.X().Frame(program.MainWindow());
+  const auto client = program.X().ClientArea(program.MainWindow());
+  ASSERT_TRUE(frame && client);
+  EXPECT_EQ(frame->topLeft(), QPoint(277, 128));
+  EXPECT_NE(*frame, *client) << "openbox drew no frame";
+  EXPECT_EQ(client->size(), QSize(251, 239));
 }
 
 TEST_F(WindowFrame, TheSizeIsFixed) {

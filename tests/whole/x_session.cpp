@@ -66,6 +66,12 @@ XSession::XSession(bool withWindowManager, QSize screen) : scratch_(MakeScratch(
   }
 }
 
+XSession::XSession(const std::string& runningDisplay) : display_(runningDisplay), scratch_(MakeScratch("powapon-x-")) {
+  connection_ = xcb_connect(display_.c_str(), nullptr);
+  if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot connect to " + display_);
+  root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
 XSession::~XSession() {
   if (connection_) xcb_disconnect(connection_);
   windowManager_.reset();
@@ -123,6 +129,32 @@ std::optional<QRect> XSession::ClientArea(const std::string& window) const {
   ::free(geometry);
   ::free(place);
   return area;
+}
+
+std::optional<QRect> XSession::Frame(const std::string& window) const {
+  xcb_window_t id = WindowId(window);
+  for (;;) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, id), nullptr);
+    if (!tree) return std::nullopt;
+    const xcb_window_t parent = tree->parent;
+    ::free(tree);
+    if (parent == root_ || parent == XCB_WINDOW_NONE) break;
+    id = parent;
+  }
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+  if (!geometry) return std::nullopt;
+  // A child of the root window: its place is on the screen. The border lies outside it.
+  const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                    geometry->height + 2 * geometry->border_width);
+  ::free(geometry);
+  return frame;
+}
+
+void XSession::EndServer() {
+  if (connection_) xcb_disconnect(connection_);
+  connection_ = nullptr;
+  windowManager_.reset();
+  server_.reset();
 }
 
 void XSession::RequestClose(const std::string& window) const {

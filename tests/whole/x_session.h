@@ -23,6 +23,8 @@ namespace powapon::testing {
 class XSession {
  public:
   explicit XSession(bool withWindowManager, QSize screen = {1024, 768});
+  // Joins an X server that another process serves, such as a Wayland compositor's XWayland.
+  explicit XSession(const std::string& runningDisplay);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -39,6 +41,11 @@ class XSession {
   QImage Screenshot() const;
   // Where a window's client area lies on the screen, or nothing once the window is gone.
   std::optional<QRect> ClientArea(const std::string& window) const;
+  // Where the window's frame lies on the screen: the window manager's window that holds it, or the
+  // window itself when it has no frame. Nothing once the window is gone.
+  std::optional<QRect> Frame(const std::string& window) const;
+  // Ends the window manager and the X server by their ids, as when the desktop session is over.
+  void EndServer();
   // Asks the window manager to close a window, the way a taskbar or pager does (_NET_CLOSE_WINDOW).
   void RequestClose(const std::string& window) const;
 
