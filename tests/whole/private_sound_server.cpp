@@ -133,8 +133,8 @@ std::optional<std::vector<PrivateSoundServer::Stream>> PrivateSoundServer::Strea
       streams.back().corked = *corked == "yes";
     } else if (const auto pid = value("application.process.id = ")) {
       streams.back().pid = pid_t(std::stoi(*pid));
-    } else if (const auto name = value("media.name = ")) {
-      streams.back().mediaName = *name;
+    } else if (const auto media = value("media.name = ")) {
+      streams.back().mediaName = *media;
     } else if (const auto name = value("application.name = ")) {
       streams.back().applicationName = *name;
     } else if (const auto icon = value("application.icon_name = ")) {
