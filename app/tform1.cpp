@@ -55,8 +55,12 @@ TForm1::TForm1(FormParts parts)
 
   mid_p->OnNotify = [this] { mid_pNotify(); };
 
-  // The timers count from the moment the window exists, before FormCreate.
+  // The timers count from the moment the window exists, before FormCreate; Timer2 only once a
+  // shake is armed, as it has nothing to do before.
   Timer1 = new QTimer(this);
+  // Timer1 and Timer3 keep exact time from one start, so that every Timer3 tick falls on a Timer1
+  // tick and wakes the program once for both.
+  Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(150);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer2 = new QTimer(this);
@@ -64,10 +68,10 @@ TForm1::TForm1(FormParts parts)
   Timer2->setInterval(5);
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   Timer3 = new QTimer(this);
+  Timer3->setTimerType(Qt::PreciseTimer);
   Timer3->setInterval(300);
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   Timer1->start();
-  Timer2->start();
   Timer3->start();
 }
 
@@ -132,6 +136,7 @@ void TForm1::cgClick() {
 
 void TForm1::BitBtn1Click() {
   Handle([this] { scene_.BitBtn1Click(); });
+  RunTimersWithWork();
 }
 
 void TForm1::Timer1Timer() {
@@ -140,6 +145,21 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Timer2Timer() {
   Handle([this] { scene_.Timer2Timer(); });
+  RunTimersWithWork();
+}
+
+// A press arms the shake and moves the story on; the seventh shake frame ends the shake. A timer
+// runs only while its ticks can change something, so the program sleeps when nothing can. A
+// running Timer2 is not restarted by a new arming: its frames keep their pace.
+void TForm1::RunTimersWithWork() {
+  if (scene_.Timer2HasWork() != Timer2->isActive()) {
+    if (scene_.Timer2HasWork()) {
+      Timer2->start();
+    } else {
+      Timer2->stop();
+    }
+  }
+  if (!scene_.Timer1HasWork()) Timer1->stop();
 }
 
 void TForm1::Timer3Timer() {

@@ -72,6 +72,7 @@ class TForm1 final : public QWidget, private SceneHost {
   void SaveData();
   void PlayMusic(const std::string& Name) override;
   void DisableTimer3() override;
+  void RunTimersWithWork();
 
   // Runs a handler; an error that leaves it is shown in the error report.
   template <class Handler>

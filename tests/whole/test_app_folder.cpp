@@ -54,6 +54,7 @@ TestAppFolder::TestAppFolder() {
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   fs::copy_file(POWAPON_EXECUTABLE, Executable());
+  fs::copy(fs::path(POWAPON_EXECUTABLE).parent_path() / "music", path_ / "music");
   for (const std::string& name : PictureNames()) WriteFile(Picture(name), SolidBmp(ColourOf(name)));
   fs::create_directories(path_ / "dat");
   std::ofstream(Profile(), std::ios::binary) << ProfileBytes();
