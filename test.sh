@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and whole-program tests,
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# fuzzing run when clang is present.
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the music tests
+# under ThreadSanitizer, and a short fuzzing run when clang is present.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -14,6 +14,16 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPOWAPON_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+
+# The music player is shared by the UI thread, the audio thread and the loader thread.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_TSAN=ON >/dev/null
+music_tests=(music_logic_test music_player_test music_tunes_test music_form_test)
+cmake --build build-tsan -j"$jobs" --target "${music_tests[@]}"
+for test in "${music_tests[@]}"; do
+  echo "ThreadSanitizer: $test"
+  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="history_size=7 suppressions=$PWD/tests/music/tsan.supp" \
+    "build-tsan/tests/music/$test" --gtest_brief=1
+done
 
 if command -v clang++ >/dev/null; then
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOWAPON_FUZZ=ON >/dev/null

@@ -97,23 +97,20 @@ void LoadProfileVsFread(benchmark::State& state) {
   Workspace& files = Files();
   std::vector<char> buffer(files.bytes.size() + 1);
   tmy my;
-  bool stopped = false;
-  Compare(state, [&] { LoadProfile(files.profile, my, stopped); }, [&] { PlainRead(files.plain, buffer); });
+  Compare(state, [&] { LoadProfile(files.profile, my); }, [&] { PlainRead(files.plain, buffer); });
 }
 
 void SaveProfileVsFwrite(benchmark::State& state) {
   Workspace& files = Files();
   tmy my;
-  bool stopped = false;
-  LoadProfile(files.profile, my, stopped);
+  LoadProfile(files.profile, my);
   Compare(state, [&] { SaveProfile(files.profile, my); }, [&] { PlainWrite(files.plain, files.bytes, false); });
 }
 
 void SaveProfileVsFwriteAndFsync(benchmark::State& state) {
   Workspace& files = Files();
   tmy my;
-  bool stopped = false;
-  LoadProfile(files.profile, my, stopped);
+  LoadProfile(files.profile, my);
   Compare(state, [&] { SaveProfile(files.profile, my); }, [&] { PlainWrite(files.plain, files.bytes, true); });
 }
 

@@ -20,11 +20,16 @@ class EInOutError : public std::runtime_error {
 // The message of an I/O error code: the table's text, or "I/O ｴﾗｰ (n)" for any other code.
 std::string InOutErrorMessage(int errorCode);
 
-// The error for an operating-system failure (errno) on the file at path. A missing file is 2, a
-// missing folder 3, access denied or a read-only file system 5, too many open files 4, a full disk
-// 101. Any other failure keeps its own number and reads "I/O ｴﾗｰ (n)", even where the number
-// matches a code of the table (EIO is 5 but is no access denial).
+// The code for an operating-system failure (errno) on the file at path: the Windows error of the
+// same meaning, so that the table's messages appear for the failures they name. A missing file is
+// 2, a missing folder 3, too many open files 4, access denied 5, a full disk 101; any other code
+// reads "I/O ｴﾗｰ (n)" and is never one of the table's codes.
+int SystemErrorCode(int error, const std::string& path);
 EInOutError SystemInOutError(int error, const std::string& path);
+
+// A folder, FIFO, socket or device where a data file is due. It is refused before anything is read
+// or written, with the code a folder gets: access denied.
+EInOutError NotAFileError();
 
 // The failure a text file leaves pending until the check after the step raises it.
 class InOutResult {

@@ -14,16 +14,21 @@ InputFile::~InputFile() {
 
 void InputFile::Open(const std::string& path, InOutResult& result) {
   path_ = path;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO opens at once here and is then refused with any other special file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     result.Fail(SystemInOutError(errno, path));
     return;
   }
   struct stat info {};
-  const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-  if (error != 0) {
+  if (::fstat(fd, &info) != 0) {
+    result.Fail(SystemInOutError(errno, path));
     ::close(fd);
-    result.Fail(SystemInOutError(error, path));
+    return;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.Fail(NotAFileError());
+    ::close(fd);
     return;
   }
   fd_ = fd;

@@ -6,18 +6,13 @@
 
 namespace powapon {
 
-void LoadProfile(const std::string& path, tmy& my, bool& stoppedPartWay) {
+void LoadProfile(const std::string& path, tmy& my) {
   InOutResult result;
   InputFile file;
   file.Open(path, result);
   result.Check();
   TextReader in(file, result);
-  try {
-    ReadProfile(in, my);
-  } catch (const EInOutError&) {
-    stoppedPartWay = true;
-    throw;
-  }
+  ReadProfile(in, my);
   file.Close(result);
   result.Check();
 }
@@ -46,12 +41,20 @@ void SaveProfile(const std::string& path, const tmy& my) {
 }
 
 void LoadData(const std::string& programFolder, DataFiles& data) {
-  LoadProfile(programFolder + "/dat/my.dat", data.MyData, data.ProfileStoppedPartWay);
+  data.ProfileMayBeWritten = false;
+  try {
+    LoadProfile(programFolder + "/dat/my.dat", data.MyData);
+  } catch (const EInOutError& error) {
+    // Only a missing file gives code 2: a file that exists fails with another code.
+    data.ProfileMayBeWritten = error.ErrorCode == 2;
+    throw;
+  }
+  data.ProfileMayBeWritten = true;
   LoadNameList(programFolder + "/dat/" + "name.dat", data.NameList);
 }
 
 void SaveData(const std::string& programFolder, const DataFiles& data) {
-  if (data.ProfileStoppedPartWay) return;
+  if (!data.ProfileMayBeWritten) return;
   SaveProfile(programFolder + "/dat/my.dat", data.MyData);
 }
 

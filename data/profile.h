@@ -27,21 +27,22 @@ using TNameList = std::array<std::string, 226>;
 struct DataFiles {
   tmy MyData;
   TNameList NameList;
-  // The profile was opened but stopped loading part-way (a malformed value): MyData holds only
-  // part of it, so the close leaves the file alone rather than overwrite it with the part.
-  bool ProfileStoppedPartWay = false;
+  // The close may write the profile: it was read whole, or it was missing (code 2) and the close
+  // creates it. A profile that exists but could not be read whole (no read permission, a special
+  // file, a malformed value part-way) is left alone rather than overwritten with what MyData holds.
+  bool ProfileMayBeWritten = false;
 };
 
 // Reads the profile, then the name list, from the "dat" folder under programFolder. Throws
 // EInOutError at the first step that fails.
 void LoadData(const std::string& programFolder, DataFiles& data);
 
-// Writes the profile back, unless it stopped loading part-way. Throws EInOutError at the first
+// Writes the profile back, where ProfileMayBeWritten allows it. Throws EInOutError at the first
 // step that fails; the file on disk is then as it was.
 void SaveData(const std::string& programFolder, const DataFiles& data);
 
 // The steps of the two, one file each.
-void LoadProfile(const std::string& path, tmy& my, bool& stoppedPartWay);
+void LoadProfile(const std::string& path, tmy& my);
 void LoadNameList(const std::string& path, TNameList& names);
 void SaveProfile(const std::string& path, const tmy& my);
 

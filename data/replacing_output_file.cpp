@@ -1,5 +1,6 @@
 #include "data/replacing_output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace powapon {
 namespace {
@@ -33,11 +35,13 @@ std::string NameOf(const std::string& path) {
 // 0 when the user may write the file, else the reason. Root may write anything, but a file without
 // any write bit is meant to be read-only and is treated as such for root too.
 int WriteDenial(const std::string& path, const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return EISDIR;
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   if (::geteuid() == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
   return 0;
 }
+
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::string_view kTemporaryEnd = ".tmp";
 
 std::string UniqueSuffix() {
   static std::atomic<unsigned> counter{0};
@@ -47,14 +51,8 @@ std::string UniqueSuffix() {
       (static_cast<unsigned long long>(::getpid()) << 20) ^ counter.fetch_add(1);
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
-  for (unsigned long long rest = mixed; suffix.size() < 8; rest /= 36) suffix += kDigits[rest % 36];
+  for (unsigned long long rest = mixed; suffix.size() < kSuffixLength; rest /= 36) suffix += kDigits[rest % 36];
   return suffix;
-}
-
-int CloseKeepingErrno(int fd) {
-  const int error = errno;
-  ::close(fd);
-  return error;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -64,11 +62,33 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Removes the new files of earlier saves that were killed before their rename: the names made by
+// TemporaryPrefix with a suffix of UniqueSuffix.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kSuffixLength + kTemporaryEnd.size() && name.starts_with(prefix) &&
+        name.ends_with(kTemporaryEnd)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 ReplacingOutputFile::~ReplacingOutputFile() {
   if (fd_ >= 0) ::close(fd_);
+  Discard();
+}
+
+std::string ReplacingOutputFile::TemporaryPrefix() const { return "." + NameOf(target_) + "."; }
+
+void ReplacingOutputFile::Discard() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 void ReplacingOutputFile::Open(const std::string& path, InOutResult& result) {
@@ -85,21 +105,31 @@ void ReplacingOutputFile::Open(const std::string& path, InOutResult& result) {
     CreateNewFile(false, result);
     return;
   }
+  if (S_ISDIR(old.st_mode)) {
+    result.Fail(SystemInOutError(EISDIR, target_));
+    return;
+  }
+  // A FIFO, socket or device is no profile: writing to it could wait for ever.
+  if (!S_ISREG(old.st_mode)) {
+    result.Fail(NotAFileError());
+    return;
+  }
   if (const int denial = WriteDenial(target_, old); denial != 0) {
     result.Fail(SystemInOutError(denial, target_));
     return;
   }
   CreateNewFile(true, result);
   if (fd_ < 0 || temporary_.empty()) return;
-  // The new file takes the old one's owner, where we may give it, and its permissions.
+  // The new file takes the old one's owner, where we may give it (only root may give a file away),
+  // and its permissions.
   if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd_, old.st_uid, old.st_gid);
-  ::fchmod(fd_, old.st_mode & 07777);
+  if (::fchmod(fd_, old.st_mode & 07777) != 0) result.Fail(SystemInOutError(errno, target_));
 }
 
 void ReplacingOutputFile::CreateNewFile(bool replacing, InOutResult& result) {
-  const std::string prefix = folder_ + "." + NameOf(target_) + ".";
+  const std::string prefix = folder_ + TemporaryPrefix();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + UniqueSuffix() + ".tmp";
+    const std::string name = prefix + UniqueSuffix() + std::string(kTemporaryEnd);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
@@ -110,8 +140,7 @@ void ReplacingOutputFile::CreateNewFile(bool replacing, InOutResult& result) {
     if (replacing && (errno == EACCES || errno == EPERM)) {
       // The folder takes no new file, but the file itself may be written: rewrite it in place,
       // as the user may expect of a file they are allowed to write.
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd_ < 0) result.Fail(SystemInOutError(errno, target_));
+      OpenInPlace(result);
       return;
     }
     result.Fail(SystemInOutError(errno, target_));
@@ -131,26 +160,43 @@ void ReplacingOutputFile::Write(std::span<const char> bytes) {
   }
 }
 
-void ReplacingOutputFile::Close(InOutResult& result) {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  // A file system that cannot sync a file (EINVAL) holds nothing a sync would save.
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    result.Fail(SystemInOutError(CloseKeepingErrno(fd), target_));
+void ReplacingOutputFile::OpenInPlace(InOutResult& result) {
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    result.Fail(SystemInOutError(errno, target_));
+  } else if (!S_ISREG(info.st_mode)) {
+    result.Fail(NotAFileError());
+  } else if (::ftruncate(fd, 0) != 0) {
+    result.Fail(SystemInOutError(errno, target_));
+  } else {
+    fd_ = fd;
     return;
   }
-  if (::close(fd) != 0) {
-    result.Fail(SystemInOutError(errno, target_));
+  if (fd >= 0) ::close(fd);
+}
+
+void ReplacingOutputFile::Close(InOutResult& result) {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  // A write or flush that failed before has left its failure pending: then nothing is synced and
+  // the new file goes, whatever the close says. Otherwise every step must succeed before the
+  // rename. A file system that cannot sync a file (EINVAL) holds nothing a sync would save.
+  if (!result.Failed() && ::fsync(fd) != 0 && errno != EINVAL) result.Fail(SystemInOutError(errno, target_));
+  if (::close(fd) != 0) result.Fail(SystemInOutError(errno, target_));
+  if (result.Failed()) {
+    Discard();
     return;
   }
   if (temporary_.empty()) return;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     result.Fail(SystemInOutError(errno, target_));
+    Discard();
     return;
   }
   temporary_.clear();
   SyncFolder(folder_);
+  RemoveLeftovers(folder_, TemporaryPrefix());
 }
 
 }  // namespace powapon

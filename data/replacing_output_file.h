@@ -9,10 +9,13 @@ namespace powapon {
 
 // A file opened for writing that takes the place of the file at its path only when it is closed.
 // The bytes go to a new file in the same folder; Close flushes it to disk and renames it over the
-// old one, so a failure, a crash or a kill before then leaves the old file whole. To the user it
-// behaves like a file emptied and rewritten: a file they may not write fails to open with code 5
-// and stays as it was, a missing file is created, a missing folder gives code 3, and the new file
-// keeps the old one's permissions.
+// old one, so a failure, a crash or a kill before then leaves the old file whole. A Close with a
+// failure pending (a write or flush that failed), or whose own sync or close fails, removes the new
+// file instead; a Close that succeeds removes the new files that killed saves left behind.
+// To the user it behaves like a file emptied and rewritten: a file they may not write fails to open
+// with code 5 and stays as it was, a missing file is created, a missing folder gives code 3, a
+// folder, FIFO, socket or device is refused with code 5, and the new file keeps the old one's
+// permissions. Only where the folder takes no new file is the file rewritten in place, unprotected.
 class ReplacingOutputFile final : public ByteSink {
  public:
   ReplacingOutputFile() = default;
@@ -22,11 +25,15 @@ class ReplacingOutputFile final : public ByteSink {
   ~ReplacingOutputFile() override;
 
   void Open(const std::string& path, InOutResult& result);
+  // Renames the new file over the old one, unless result holds a failure or a step fails.
   void Close(InOutResult& result);
   void Write(std::span<const char> bytes) override;
 
  private:
   void CreateNewFile(bool replacing, InOutResult& result);
+  void OpenInPlace(InOutResult& result);
+  std::string TemporaryPrefix() const;
+  void Discard();
 
   std::string target_;     // the file to replace, symbolic links followed
   std::string folder_;     // its folder, ending with "/"

@@ -2,6 +2,7 @@
 // hang or a huge allocation.
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,15 @@
 
 namespace {
 
-// The file each input is written to, removed when the fuzzer exits.
+// The file each input is written to, in memory where the system has it, removed when the fuzzer
+// exits. Qt's warnings about the bytes it decodes are no findings; printed, they would slow every run.
 struct ScratchPicture {
-  std::string path = "/tmp/powapon-picture-fuzz-" + std::to_string(::getpid()) + ".bmp";
+  ScratchPicture() {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  }
   ~ScratchPicture() { std::remove(path.c_str()); }
+  std::string path = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/powapon-picture-fuzz-") +
+                     std::to_string(::getpid()) + ".bmp";
 };
 
 }  // namespace

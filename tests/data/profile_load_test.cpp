@@ -1,11 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
 
 #include "data/in_out_error.h"
 #include "data/profile.h"
 #include "data_test_support.h"
+#include "support/special_files.h"
 
 namespace powapon {
 namespace {
@@ -73,7 +80,7 @@ TEST_F(ProfileFiles, LoadAndWriteBackEveryShapeOfFile) {
     DataFiles data = Load(c.file);
     EXPECT_EQ(data.MyData, c.loaded);
     EXPECT_EQ(data.NameList[0], "Nana");
-    EXPECT_FALSE(data.ProfileStoppedPartWay);
+    EXPECT_TRUE(data.ProfileMayBeWritten);
     SaveData(folder_.ProgramFolder(), data);
     EXPECT_EQ(test::ReadBytes(folder_.MyDat()), ProfileFile(c.loaded)) << "written back in full, 521 lines";
   }
@@ -113,7 +120,7 @@ TEST_F(ProfileFiles, NoNumberStopsTheLoadClosesTheFileAndKeepsTheFileAtClose) {
     EXPECT_EQ(test::OpenFileCount(), openFiles) << "the profile file is closed";
     EXPECT_EQ(data.MyData.Text1, "T") << "what was read before stays";
     EXPECT_EQ(data.NameList[0], "unread") << "the name file is not read";
-    EXPECT_TRUE(data.ProfileStoppedPartWay);
+    EXPECT_FALSE(data.ProfileMayBeWritten);
 
     SaveData(folder_.ProgramFolder(), data);
     EXPECT_EQ(test::ReadBytes(folder_.MyDat()), c.file) << "the partial record does not overwrite the file";
@@ -147,6 +154,157 @@ TEST_F(ProfileFiles, NameFileShortOrLong) {
   }
 }
 
+// What fails the load, in a child process that may be restricted, and what the close then does.
+struct LoadFailure {
+  const char* name;
+  std::function<bool(const test::ProgramFolderFixture&)> spoil;  // false: cannot be made here
+  int code;
+  bool profileWritten;  // else the close leaves the profile's path exactly as it was
+  enum Restriction { kNone, kNoPermissionOverride, kFewFreeFiles } restriction = kNone;
+};
+
+void PrintTo(const LoadFailure& c, std::ostream* out) { *out << c.name; }
+
+// Lowers the limit of open files to the highest one open now and takes every number below it, so
+// that the next open fails with too many open files. Returns what lift needs.
+std::vector<int> TakeEveryFreeFile(rlimit& before) {
+  ::getrlimit(RLIMIT_NOFILE, &before);
+  int highest = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    highest = std::max(highest, std::stoi(entry.path().filename().string()));
+  const rlimit few{rlim_t(highest + 1), before.rlim_max};
+  ::setrlimit(RLIMIT_NOFILE, &few);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  return taken;
+}
+
+class LoadFailures : public ::testing::TestWithParam<LoadFailure> {
+ protected:
+  // Loads in a child process, then lifts the restriction and closes as the window does: the
+  // save runs with what the load left. Returns the load's error code, 0 for none.
+  int LoadThenClose(LoadFailure::Restriction restriction) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(10);  // a load that waits for ever ends the child by the alarm
+      if (restriction == LoadFailure::kNoPermissionOverride && !testing::DropFilePermissionOverride()) ::_exit(200);
+      rlimit before{};
+      std::vector<int> taken;
+      if (restriction == LoadFailure::kFewFreeFiles) {
+        // UndefinedBehaviorSanitizer checks an object's type through a pipe the first time it
+        // meets it, which it could not do with no file left: it meets them in a load that goes
+        // through and one that fails, before.
+        DataFiles warmUp;
+        LoadData(folder_.ProgramFolder(), warmUp);
+        try {
+          LoadData(folder_.Root() + "/no such folder/", warmUp);
+        } catch (const EInOutError&) {
+        }
+        taken = TakeEveryFreeFile(before);
+      }
+      DataFiles data;
+      int code = 0;
+      try {
+        LoadData(folder_.ProgramFolder(), data);
+      } catch (const EInOutError& error) {
+        code = error.ErrorCode;
+      }
+      for (const int fd : taken) ::close(fd);
+      if (!taken.empty()) ::setrlimit(RLIMIT_NOFILE, &before);
+      try {
+        SaveData(folder_.ProgramFolder(), data);
+      } catch (const EInOutError&) {
+        ::_exit(201);
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  test::ProgramFolderFixture folder_;
+};
+
+struct PathState {
+  bool exists;
+  struct stat info;
+  std::optional<std::string> bytes;
+};
+
+PathState StateOf(const std::string& path) {
+  PathState state{};
+  state.exists = ::lstat(path.c_str(), &state.info) == 0;
+  if (state.exists && S_ISREG(state.info.st_mode)) state.bytes = test::ReadBytes(path);
+  return state;
+}
+
+TEST_P(LoadFailures, AreRaisedAtOnceAndOnlyAProfileReadWholeOrMissingIsWrittenAtClose) {
+  const LoadFailure& c = GetParam();
+  test::WriteBytes(folder_.MyDat(), ProfileFile(CountingProfile()));
+  test::WriteBytes(folder_.NameDat(), Lines({"Nana"}));
+  // A time long past on the profile shows whether the close wrote it.
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(folder_.MyDat(), longAgo);
+  if (!c.spoil(folder_)) GTEST_SKIP() << "cannot be made here";
+  const PathState before = StateOf(folder_.MyDat());
+
+  const int code = LoadThenClose(c.restriction);
+  ASSERT_NE(code, 200) << "the capabilities could not be given up";
+  ASSERT_NE(code, 201) << "the close failed";
+  EXPECT_EQ(code, c.code);
+
+  const PathState after = StateOf(folder_.MyDat());
+  if (c.profileWritten) {
+    ASSERT_TRUE(after.exists);
+    EXPECT_NE(std::filesystem::last_write_time(folder_.MyDat()), longAgo);
+    EXPECT_EQ(after.bytes, ProfileFile(before.exists ? CountingProfile() : tmy{}));
+  } else {
+    ASSERT_EQ(after.exists, before.exists);
+    if (before.exists) {
+      EXPECT_EQ(after.info.st_ino, before.info.st_ino) << "replaced";
+      EXPECT_EQ(after.info.st_mode, before.info.st_mode);
+      EXPECT_EQ(after.info.st_mtim.tv_sec, before.info.st_mtim.tv_sec) << "written";
+      EXPECT_EQ(after.bytes, before.bytes);
+    }
+  }
+  if (std::filesystem::is_directory(folder_.Dat())) {
+    for (const std::string& name : test::FolderEntries(folder_.Dat()))
+      EXPECT_TRUE(name == "my.dat" || name == "name.dat") << name << " left in dat";
+  }
+}
+
+bool Spoil(const std::string& path, testing::SpecialFile kind) { return testing::MakeSpecialFile(kind, path); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadFailures,
+    ::testing::Values(
+        LoadFailure{"MissingProfileIsCreated", [](const auto& f) { return std::filesystem::remove(f.MyDat()); }, 2,
+                    true},
+        LoadFailure{"MissingDatFolder", [](const auto& f) { return std::filesystem::remove_all(f.Dat()) > 0; }, 3,
+                    false},
+        LoadFailure{"NoReadPermission", [](const auto& f) { return ::chmod(f.MyDat().c_str(), 0200) == 0; }, 5,
+                    false, LoadFailure::kNoPermissionOverride},
+        LoadFailure{"TooManyOpenFiles", [](const auto&) { return true; }, 4, false, LoadFailure::kFewFreeFiles},
+        LoadFailure{"ProfileIsAFolder", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Folder); },
+                    5, false},
+        LoadFailure{"ProfileIsAFifo", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Fifo); }, 5,
+                    false},
+        LoadFailure{"ProfileIsASocket", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Socket); },
+                    5, false},
+        LoadFailure{"ProfileIsADevice", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Device); },
+                    5, false},
+        LoadFailure{"NoNumberPartWay",
+                    [](const auto& f) {
+                      test::WriteBytes(f.MyDat(), EightLines("abc"));
+                      return true;
+                    },
+                    106, false},
+        LoadFailure{"MissingNameFile", [](const auto& f) { return std::filesystem::remove(f.NameDat()); }, 2, true},
+        LoadFailure{"NameFileIsAFifo", [](const auto& f) { return Spoil(f.NameDat(), testing::SpecialFile::Fifo); },
+                    5, true}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
 TEST_F(ProfileFiles, MissingNameFileFailsAfterTheProfileLoaded) {
   test::WriteBytes(folder_.MyDat(), EightLines());
   DataFiles data;
@@ -158,12 +316,9 @@ TEST_F(ProfileFiles, MissingNameFileFailsAfterTheProfileLoaded) {
     EXPECT_STREQ(error.what(), "ﾌｧｲﾙが見つかりません");
   }
   EXPECT_EQ(data.MyData, Profile("T", {1, 2, 3, 4}, "A", "B", "C"));
-  EXPECT_FALSE(data.ProfileStoppedPartWay);
-  SaveData(folder_.ProgramFolder(), data);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), ProfileFile(data.MyData));
 }
 
-TEST_F(ProfileFiles, MissingProfileFailsBeforeAnythingIsReadAndTheCloseCreatesIt) {
+TEST_F(ProfileFiles, MissingProfileFailsBeforeAnythingIsRead) {
   test::WriteBytes(folder_.NameDat(), Lines({"Nana"}));
   DataFiles data;
   try {
@@ -175,38 +330,6 @@ TEST_F(ProfileFiles, MissingProfileFailsBeforeAnythingIsReadAndTheCloseCreatesIt
   }
   EXPECT_EQ(data.MyData, tmy{});
   EXPECT_EQ(data.NameList[0], "");
-  SaveData(folder_.ProgramFolder(), data);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), ProfileFile(tmy{}));
-}
-
-TEST_F(ProfileFiles, MissingDatFolderIsCode3ForLoadAndSave) {
-  std::filesystem::remove_all(folder_.Dat());
-  DataFiles data;
-  for (const auto& step : {std::function<void()>([&] { LoadData(folder_.ProgramFolder(), data); }),
-                           std::function<void()>([&] { SaveData(folder_.ProgramFolder(), data); })}) {
-    try {
-      step();
-      FAIL() << "no error raised";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode, 3);
-      EXPECT_STREQ(error.what(), "不正なﾌｧｲﾙ名です");
-    }
-  }
-  EXPECT_FALSE(std::filesystem::exists(folder_.Dat()));
-}
-
-TEST_F(ProfileFiles, AFolderInPlaceOfTheProfileIsDenied) {
-  std::filesystem::create_directory(folder_.MyDat());
-  DataFiles data;
-  for (const auto& step : {std::function<void()>([&] { LoadData(folder_.ProgramFolder(), data); }),
-                           std::function<void()>([&] { SaveData(folder_.ProgramFolder(), data); })}) {
-    try {
-      step();
-      FAIL() << "no error raised";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode, 5);
-    }
-  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "data/profile.h"
 #include "data/profile_format.h"
 #include "data_test_support.h"
+#include "support/special_files.h"
 
 namespace powapon {
 namespace {
@@ -59,9 +61,10 @@ class ProfileSave : public ::testing::Test {
     return data;
   }
 
-  DataFiles Changed() {
+  static DataFiles Changed() {
     DataFiles data;
     data.MyData.Text1 = "changed";
+    data.ProfileMayBeWritten = true;
     return data;
   }
 
@@ -166,7 +169,7 @@ TEST_F(ProfileSaveAsUser, AFileTheUserMayWriteInAFolderTheyMayNotIsRewrittenInPl
 TEST_F(ProfileSave, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   Shipped();
   const auto before = test::ReadBytes(folder_.MyDat());
-  DataFiles big;
+  DataFiles big = Changed();
   big.MyData.Text2.assign(1 << 20, 'x');
   // A file size limit stands in for a full disk: writes past it fail with EFBIG.
   const int code = InChildProcess([&] {
@@ -175,41 +178,98 @@ TEST_F(ProfileSave, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     return SaveAndReport(folder_.ProgramFolder(), big);
   });
-  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(code, 223);
   EXPECT_EQ(test::ReadBytes(folder_.MyDat()), before);
   EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
 }
 
-// A save killed at any moment leaves the old profile or the new one, never anything else.
-TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
-  const auto record = [](char fill) {
-    DataFiles data;
-    for (std::string* text : {&data.MyData.Text1, &data.MyData.Text2, &data.MyData.Text3, &data.MyData.Text4})
-      text->assign(1 << 20, fill);
-    data.MyData.Cells.fill(std::uint8_t(fill));
-    return data;
-  };
-  const DataFiles oldData = record('o');
-  const DataFiles newData = record('n');
-  const std::string oldBytes = ProfileFile(oldData.MyData);
-  const std::string newBytes = ProfileFile(newData.MyData);
+// The shipped profile fits the writer's buffer, so its only write is the flush before the close.
+// A file size limit stands in for a disk that fills up there: no byte may reach the profile.
+TEST_F(ProfileSave, AFlushThatFailsLeavesTheShippedProfileAndNothingNew) {
+  const DataFiles shipped = Shipped();
+  const auto before = test::ReadBytes(folder_.MyDat());
+  ASSERT_TRUE(before);
+  DataFiles changed = shipped;
+  changed.MyData.Text1 += " changed";
+  const std::string changedBytes = ProfileFile(changed.MyData);
+  ASSERT_LT(changedBytes.size(), 4096u) << "the profile no longer fits one buffer";
+  for (const rlim_t room : {rlim_t(0), rlim_t(100), rlim_t(changedBytes.size() - 1)}) {
+    SCOPED_TRACE(room);
+    const int code = InChildProcess([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{room, room};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      return SaveAndReport(folder_.ProgramFolder(), changed);
+    });
+    EXPECT_EQ(code, 223) << "I/O ｴﾗｰ (223): the file is too large";
+    EXPECT_EQ(test::ReadBytes(folder_.MyDat()), before);
+    EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
+  }
+  // With room again the save goes through.
+  EXPECT_EQ(InChildProcess([&] { return SaveAndReport(folder_.ProgramFolder(), changed); }), 0);
+  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), changedBytes);
+}
 
-  // How long one save takes here, so that the kills spread over all of it.
-  SaveData(folder_.ProgramFolder(), oldData);
-  const auto start = std::chrono::steady_clock::now();
-  SaveData(folder_.ProgramFolder(), newData);
-  const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+TEST_F(ProfileSave, ASpecialFileOrAMissingFolderIsRefusedAndLeftAsItWas) {
+  using testing::SpecialFile;
+  for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+    SCOPED_TRACE(testing::NameOf(kind));
+    if (!testing::MakeSpecialFile(kind, folder_.MyDat())) continue;  // a device node needs root
+    struct stat before {};
+    ::lstat(folder_.MyDat().c_str(), &before);
+    EXPECT_EQ(InChildProcess([&] {
+                ::alarm(10);  // a save that waits for ever ends by the alarm
+                return SaveAndReport(folder_.ProgramFolder(), Changed());
+              }),
+              5);
+    struct stat after {};
+    ::lstat(folder_.MyDat().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat"}));
+    std::filesystem::remove_all(folder_.MyDat());
+  }
+  std::filesystem::remove_all(folder_.Dat());
+  EXPECT_EQ(SaveAndReport(folder_.ProgramFolder(), Changed()), 3);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Dat()));
+}
+
+TEST_F(ProfileSave, ASaveRemovesTheNewFilesThatKilledSavesLeft) {
+  Shipped();
+  const std::set<std::string> others = {"my.dat.tmp", ".my.dat.short.tmp", ".name.dat.abcdefgh.tmp", ".my.dat.abcdefgh"};
+  for (const std::string& name : others) test::WriteBytes(folder_.Dat() + "/" + name, "x");
+  test::WriteBytes(folder_.Dat() + "/.my.dat.abcdefgh.tmp", "left by a killed save");
+  test::WriteBytes(folder_.Dat() + "/.my.dat.12345678.tmp", "");
+  SaveData(folder_.ProgramFolder(), Changed());
+  std::set<std::string> expected = others;
+  expected.insert({"my.dat", "name.dat"});
+  EXPECT_EQ(test::FolderEntries(folder_.Dat()), expected);
+}
+
+// A save of the shipped profile killed at any moment leaves the old profile or the new one, never
+// anything else. A child saves two versions by turns until it is killed; the kills fall at random
+// points of that, most of them while a new file is being written, synced or renamed.
+TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
+  DataFiles first = Shipped();
+  DataFiles second = first;
+  second.MyData.Text1 += " and more";
+  second.MyData.Cells.fill(200);
+  const std::string firstBytes = ProfileFile(first.MyData);
+  const std::string secondBytes = ProfileFile(second.MyData);
+  ASSERT_EQ(test::ReadBytes(folder_.MyDat()), firstBytes);
 
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<long> delay(0, saveTime.count() * 3 / 2 + 200);
-  int sawOld = 0;
-  int sawNew = 0;
-  for (int run = 0; run < 60; ++run) {
-    SaveData(folder_.ProgramFolder(), oldData);
+  std::uniform_int_distribution<int> delay(200, 20000);  // microseconds
+  const std::set<std::string> atRest = {"my.dat", "name.dat"};
+  int midSave = 0;
+  int sawFirst = 0;
+  for (int run = 0; run < 200; ++run) {
     const pid_t child = ::fork();
     if (child == 0) {
-      SaveData(folder_.ProgramFolder(), newData);
-      ::_exit(0);
+      for (;;) {
+        SaveData(folder_.ProgramFolder(), second);
+        SaveData(folder_.ProgramFolder(), first);
+      }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child, SIGKILL);
@@ -217,17 +277,19 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
 
     const auto bytes = test::ReadBytes(folder_.MyDat());
     ASSERT_TRUE(bytes) << "run " << run << ": the profile is gone";
-    const bool isOld = *bytes == oldBytes;
-    const bool isNew = *bytes == newBytes;
-    ASSERT_TRUE(isOld || isNew) << "run " << run << ": " << bytes->size() << " bytes, neither old nor new";
-    sawOld += isOld;
-    sawNew += isNew;
-    // A killed save may leave its unfinished new file behind, never in the profile's place.
-    for (const std::string& name : test::FolderEntries(folder_.Dat()))
-      if (name != "my.dat") std::filesystem::remove(folder_.Dat() + "/" + name);
+    ASSERT_TRUE(*bytes == firstBytes || *bytes == secondBytes)
+        << "run " << run << ": " << bytes->size() << " bytes, neither version";
+    sawFirst += *bytes == firstBytes;
+    // A new file left behind shows that the kill came in the middle of a save.
+    midSave += test::FolderEntries(folder_.Dat()) != atRest;
   }
-  RecordProperty("old", sawOld);
-  RecordProperty("new", sawNew);
+  RecordProperty("killed_mid_save", midSave);
+  RecordProperty("left_first", sawFirst);
+  std::cout << midSave << " of 200 kills came in the middle of a save; " << sawFirst << " left the first version\n";
+  EXPECT_GE(midSave, 100) << "too few kills landed inside a save to prove anything";
+  // The next save that goes through clears what the killed ones left.
+  SaveData(folder_.ProgramFolder(), first);
+  EXPECT_EQ(test::FolderEntries(folder_.Dat()), atRest);
 }
 
 }  // namespace

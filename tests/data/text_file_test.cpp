@@ -230,7 +230,7 @@ TEST(InOutErrorMessage, ByTheTableElseTheNumber) {
   }
 }
 
-TEST(SystemInOutError, MapsOperatingSystemErrorsOntoTheCodes) {
+TEST(SystemInOutError, MapsOperatingSystemErrorsOntoTheWindowsCodesOfTheSameMeaning) {
   test::ProgramFolderFixture folder;
   const std::string inFolder = folder.Dat() + "/missing.dat";
   const std::string inMissingFolder = folder.Root() + "/nothing/missing.dat";
@@ -248,18 +248,38 @@ TEST(SystemInOutError, MapsOperatingSystemErrorsOntoTheCodes) {
       {ENFILE, inFolder, 4, "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"},
       {EACCES, inFolder, 5, "ﾌｧｲﾙへのｱｸｾｽが拒否されました"},
       {EPERM, inFolder, 5, "ﾌｧｲﾙへのｱｸｾｽが拒否されました"},
-      {EROFS, inFolder, 5, "ﾌｧｲﾙへのｱｸｾｽが拒否されました"},
       {EISDIR, inFolder, 5, "ﾌｧｲﾙへのｱｸｾｽが拒否されました"},
       {ENOSPC, inFolder, 101, "ﾃﾞｨｽｸがいっぱいです"},
       {EDQUOT, inFolder, 101, "ﾃﾞｨｽｸがいっぱいです"},
-      // Numbers of other failures stay, with the general message even where they match a code.
-      {EIO, inFolder, EIO, "I/O ｴﾗｰ (" + std::to_string(EIO) + ")"},
-      {EFBIG, inFolder, EFBIG, "I/O ｴﾗｰ (" + std::to_string(EFBIG) + ")"},
+      {EIO, inFolder, 1117, "I/O ｴﾗｰ (1117)"},
+      {ENAMETOOLONG, inFolder, 206, "I/O ｴﾗｰ (206)"},
+      {ELOOP, inFolder, 1921, "I/O ｴﾗｰ (1921)"},
+      {EROFS, inFolder, 19, "I/O ｴﾗｰ (19)"},
+      {EFBIG, inFolder, 223, "I/O ｴﾗｰ (223)"},
+      {EOVERFLOW, inFolder, 31, "I/O ｴﾗｰ (31)"},
   };
   for (const Case& c : cases) {
     const EInOutError error = SystemInOutError(c.error, c.path);
     EXPECT_EQ(error.ErrorCode, c.code) << c.error << " " << c.path;
     EXPECT_EQ(std::string(error.what()), c.message) << c.error << " " << c.path;
+  }
+}
+
+// Linux's numbers 3 to 5 are "no such process", an interrupted call and an I/O error: shown as they
+// are, they would read as a missing folder, too many open files and access denied.
+TEST(SystemInOutError, NoOtherFailureIsShownWithTheMessageOfATableCode) {
+  const std::map<int, std::set<int>> named = {
+      {2, {ENOENT}}, {3, {ENOENT, ENOTDIR}}, {4, {EMFILE, ENFILE}},
+      {5, {EACCES, EPERM, EISDIR, ENXIO}}, {101, {ENOSPC, EDQUOT}},
+  };
+  const std::string path = std::filesystem::temp_directory_path().string() + "/x";
+  for (int error = 1; error < 256; ++error) {
+    const int code = SystemErrorCode(error, path);
+    if (named.contains(code)) {
+      EXPECT_TRUE(named.at(code).contains(error)) << "errno " << error << " shown as code " << code;
+    }
+    EXPECT_NE(code, 100) << error;
+    EXPECT_NE(code, 106) << error;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "scene/picture_errors.h"
 #include "support/bmp_writer.h"
+#include "support/special_files.h"
 
 namespace powapon {
 namespace {
@@ -77,9 +78,18 @@ TEST_F(LoadPictureTest, AMissingFileFailsWithThePathAsBuiltAndKeepsThePicture) {
   EXPECT_EQ(slot.Picture()->At(0, 0), kRed);
 }
 
-TEST_F(LoadPictureTest, AFolderCannotBeOpenedAsAPicture) {
-  EXPECT_THROW(LoadPicture(slot, dir.string()), EFOpenError);
-  EXPECT_FALSE(slot.HasPicture());
+TEST_F(LoadPictureTest, OnlyAPlainFileOpensAndNoneWaits) {
+  using testing::SpecialFile;
+  for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+    SCOPED_TRACE(testing::NameOf(kind));
+    const std::string path = (dir / "special.bmp").string();
+    if (!testing::MakeSpecialFile(kind, path)) continue;  // a device node needs root
+    ::alarm(10);  // a load that waits for ever ends the test by the alarm
+    EXPECT_THROW(LoadPicture(slot, path), EFOpenError);
+    ::alarm(0);
+    EXPECT_FALSE(slot.HasPicture());
+    fs::remove_all(path);
+  }
 }
 
 struct BadBytes {

@@ -39,7 +39,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra,
-                 const std::string& outputFile, const std::string& workingDirectory) {
+                 const std::string& outputFile, const std::string& workingDirectory,
+                 const std::function<void()>& beforeStart) {
   std::vector<std::string> args = argv;
   std::vector<std::string> env = Environment(extra);
   std::vector<char*> argp = Pointers(args), envp = Pointers(env);
@@ -60,6 +61,7 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
       ::dup2(out, 2);
     }
     if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+    if (beforeStart) beforeStart();
     ::execvpe(argp[0], argp.data(), envp.data());
     ::_exit(127);
   }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,9 +15,12 @@ namespace powapon::testing {
 class Process {
  public:
   // Starts argv[0] (looked up in PATH) with the current environment plus extra; stdout and
-  // stderr go to outputFile when one is given, else to /dev/null.
+  // stderr go to outputFile when one is given, else to /dev/null. beforeStart runs in the new
+  // process just before the program replaces it (only calls safe after fork: no allocation, no
+  // locks), to set what the program inherits, such as ignored signals or limits.
   Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra = {},
-          const std::string& outputFile = "", const std::string& workingDirectory = "");
+          const std::string& outputFile = "", const std::string& workingDirectory = "",
+          const std::function<void()>& beforeStart = {});
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

@@ -17,11 +17,13 @@ ProgramOnScreen::ProgramOnScreen(QSize screen) : x_(true, screen) {}
 // The program ends before its X server does.
 ProgramOnScreen::~ProgramOnScreen() { program_.reset(); }
 
-void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra) {
+void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra,
+                            const std::function<void()>& beforeStart) {
   auto environment = x_.Environment();
   environment.merge(NoSoundServer(app_));
   for (const auto& [name, value] : extra) environment[name] = value;
-  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/");
+  program_ = std::make_unique<Process>(std::vector<std::string>{app_.Executable().string()}, environment, "", "/",
+                                       beforeStart);
 }
 
 bool ProgramOnScreen::StartAndShow(const std::map<std::string, std::string>& extra) {

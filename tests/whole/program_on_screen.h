@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSize>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,8 +37,8 @@ class ProgramOnScreen {
   Process& Program() { return *program_; }
 
   // Starts the program with extra environment. It runs in "/", so only its own folder can serve it.
-  // It reaches no sound server unless extra names one (PULSE_SERVER).
-  void Start(const std::map<std::string, std::string>& extra = {});
+  // It reaches no sound server unless extra names one (PULSE_SERVER). beforeStart: see Process.
+  void Start(const std::map<std::string, std::string>& extra = {}, const std::function<void()>& beforeStart = {});
   // Starts the program and waits for its window; false when none appeared.
   bool StartAndShow(const std::map<std::string, std::string>& extra = {});
   // Waits for the main window to be shown and active; false when it was not within the timeout.

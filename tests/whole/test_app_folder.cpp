@@ -70,6 +70,12 @@ void TestAppFolder::AddTunes() const {
   for (const char* tune : {"uu.mid", "88.mid"}) fs::copy_file(built / tune, path_ / "dat" / tune);
 }
 
+std::string TestAppFolder::UseShippedProfile() const {
+  const fs::path shipped = fs::path(POWAPON_EXECUTABLE).parent_path() / "dat" / "my.dat";
+  fs::copy_file(shipped, Profile(), fs::copy_options::overwrite_existing);
+  return ReadBytes(shipped);
+}
+
 void TestAppFolder::WritePicture(const std::string& name, const Bitmap& pixels) const {
   WriteFile(Picture(name), MakeBmp(pixels));
 }

@@ -26,6 +26,8 @@ class TestAppFolder {
 
   // Copies the built tunes into dat/; without them the program plays nothing and opens no sound.
   void AddTunes() const;
+  // Puts the profile that ships with the program (about 2 KB) in place of the test's; its bytes.
+  std::string UseShippedProfile() const;
 
   // Replaces a picture by a bitmap of the given pixels.
   void WritePicture(const std::string& name, const Bitmap& pixels) const;
