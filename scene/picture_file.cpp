@@ -32,7 +32,9 @@ class FileDescriptor {
 };
 
 std::vector<std::uint8_t> ReadPictureFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without blocking, so that a FIFO opens at once and is refused with the other files
+  // that are not plain files.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw EFOpenError(path);
   if (info.st_size > kMaxFileSize) throw EInvalidGraphic();
