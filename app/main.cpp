@@ -5,10 +5,10 @@
 
 #include "app/end_notice.h"
 #include "app/platform_choice.h"
+#include "app/program_folder.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "music/create_media_player.h"
-#include "scene/program_folder.h"
 #include "scene/random.h"
 
 using namespace powapon;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "scene/picture_file.h"
-
 namespace powapon {
 
 std::optional<Bitmap> RecentPictures::Decode(std::span<const std::uint8_t> bytes) {
@@ -15,7 +13,7 @@ std::optional<Bitmap> RecentPictures::Decode(std::span<const std::uint8_t> bytes
     std::rotate(seen, seen + 1, entries_.end());
     return entries_.back().picture;
   }
-  std::optional<Bitmap> picture = DecodeBitmap(bytes);
+  std::optional<Bitmap> picture = decoder_.Decode(bytes);
   if (!picture || bytes.size() > kMaxFileSize) return picture;
   if (entries_.size() == kCapacity) entries_.erase(entries_.begin());
   entries_.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), *picture});

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/message_boxes.h"
+#include "app/error_report.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 struct ReportCase {
@@ -31,4 +31,4 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"", ""}));
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

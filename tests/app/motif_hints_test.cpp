@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 struct HintsCase {
@@ -35,4 +35,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HintsCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 struct PlatformCase {
@@ -32,4 +32,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlatformCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -8,7 +8,7 @@
 #include "data/text_writer.h"
 #include "data_test_support.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 TEST(ParseInteger, TakesDecimalAndDollarHexWithinSigned32Bits) {
@@ -183,7 +183,7 @@ TEST(TextWriter, WritesTextsAndDecimalIntegersEachEndedByCrLf) {
   out.WriteLineEnd();
   out.Flush();
   out.Check();
-  EXPECT_EQ(sink.Bytes(), test::Lines({" a\nb ", shiftJis, "0", "7", "-7", "2147483647", "-2147483647", "$80000000"}));
+  EXPECT_EQ(sink.Bytes(), Lines({" a\nb ", shiftJis, "0", "7", "-7", "2147483647", "-2147483647", "$80000000"}));
 }
 
 // A disk that fills up after a few bytes.
@@ -231,7 +231,7 @@ TEST(InOutErrorMessage, ByTheTableElseTheNumber) {
 }
 
 TEST(SystemInOutError, MapsOperatingSystemErrorsOntoTheWindowsCodesOfTheSameMeaning) {
-  test::ProgramFolderFixture folder;
+  ProgramFolderFixture folder;
   const std::string inFolder = folder.Dat() + "/missing.dat";
   const std::string inMissingFolder = folder.Root() + "/nothing/missing.dat";
   struct Case {
@@ -284,4 +284,4 @@ TEST(SystemInOutError, NoOtherFailureIsShownWithTheMessageOfATableCode) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

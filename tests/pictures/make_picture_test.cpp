@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "scene/picture_file.h"
+#include "platform/qt_bitmap_decoder.h"
 #include "tools/make_picture/bmp_writer.h"
 #include "tools/make_picture/pixel_map.h"
 
+namespace powapon::testing {
 namespace {
 
 using powapon::make_picture::EncodeBmp;
@@ -79,7 +80,7 @@ TEST(BmpWriter, ProgramReadsBackEveryPixel) {
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(bytes[2] | bytes[3] << 8 | bytes[4] << 16 | bytes[5] << 24, int(bytes.size()));
-    const auto decoded = powapon::DecodeBitmap(bytes);
+    const auto decoded = QtBitmapDecoder().Decode(bytes);
     ASSERT_TRUE(decoded.has_value());
     ASSERT_EQ(decoded->Width, width);
     ASSERT_EQ(decoded->Height, height);
@@ -94,3 +95,4 @@ TEST(BmpWriter, RefusesTransparentPixels) {
 }
 
 }  // namespace
+}  // namespace powapon::testing

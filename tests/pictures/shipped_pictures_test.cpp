@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_bitmap_decoder.h"
 #include "scene/image.h"
-#include "scene/picture_file.h"
+#include "scene/load_picture.h"
 
+namespace powapon::testing {
 namespace {
 
 const std::string kCgFolder = std::string(POWAPON_APP_DIR) + "/cg/";
 
-powapon::Bitmap Load(const std::string& name) {
-  powapon::TImage slot(49, 33);
-  powapon::LoadPicture(slot, kCgFolder + name + ".bmp");
+Bitmap Load(const std::string& name) {
+  TImage slot(49, 33);
+  QtBitmapDecoder decoder;
+  LoadPicture(slot, kCgFolder + name + ".bmp", decoder);
   EXPECT_TRUE(slot.HasPicture()) << name;
-  return slot.HasPicture() ? *slot.Picture() : powapon::Bitmap();
+  return slot.HasPicture() ? *slot.Picture() : Bitmap();
 }
 
 // Every picture the program reads: a missing or broken one stops start-up or a step of the story.
@@ -75,3 +78,4 @@ TEST(ShippedIcon, EverySizeEnlargesTheSameSmallDrawing) {
 }
 
 }  // namespace
+}  // namespace powapon::testing

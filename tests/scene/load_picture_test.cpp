@@ -1,22 +1,21 @@
-#include "scene/picture_file.h"
+// The picture-loading rule with the program's own decoder.
+#include "scene/load_picture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/qt_bitmap_decoder.h"
 #include "scene/picture_errors.h"
 #include "support/bmp_writer.h"
 #include "support/special_files.h"
+#include "support/temp_folder.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BmpOptions;
-using testing::MakeBmp;
-using testing::SolidBmp;
-using testing::WriteFile;
 
 constexpr TColor kRed = Rgb(220, 20, 60);
 constexpr TColor kBlue = Rgb(30, 60, 200);
@@ -33,44 +32,41 @@ Bitmap Corners() {
 
 class LoadPictureTest : public ::testing::Test {
  protected:
-  LoadPictureTest() : dir(fs::temp_directory_path() / ("powapon-pictures-" + std::to_string(::getpid()))) {
-    fs::create_directories(dir);
-  }
-  ~LoadPictureTest() override { fs::remove_all(dir); }
-
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    WriteFile(dir / name, bytes);
-    return (dir / name).string();
+    WriteFile(folder.Path() / name, bytes);
+    return (folder.Path() / name).string();
   }
+  void Load(const std::string& path) { LoadPicture(slot, path, decoder); }
 
-  fs::path dir;
+  TempFolder folder;
+  QtBitmapDecoder decoder;
   TImage slot{49, 33};
 };
 
 TEST_F(LoadPictureTest, ReadsEveryCommonDepthWithItsExactColours) {
   for (const BmpOptions options : {BmpOptions{8}, BmpOptions{24}, BmpOptions{32}, BmpOptions{24, true}}) {
-    LoadPicture(slot, Write("p.bmp", MakeBmp(Corners(), options)));
+    Load(Write("p.bmp", MakeBmp(Corners(), options)));
     ASSERT_TRUE(slot.HasPicture());
     EXPECT_EQ(slot.Picture()->Pixels, Corners().Pixels) << options.bitsPerPixel << " bits, top-down " << options.topDown;
   }
 }
 
 TEST_F(LoadPictureTest, ThirtyTwoBitPicturesAreOpaqueWhateverTheirAlpha) {
-  LoadPicture(slot, Write("p.bmp", MakeBmp(Corners(), {32, false, 0x00})));
+  Load(Write("p.bmp", MakeBmp(Corners(), {32, false, 0x00})));
   EXPECT_EQ(slot.Picture()->Pixels, Corners().Pixels);
 }
 
 TEST_F(LoadPictureTest, KeepsThePictureAtTheFilesOwnSize) {
-  LoadPicture(slot, Write("p.bmp", SolidBmp(kRed, 7, 3)));
+  Load(Write("p.bmp", SolidBmp(kRed, 7, 3)));
   EXPECT_EQ(slot.Picture()->Width, 7);
   EXPECT_EQ(slot.Picture()->Height, 3);
 }
 
 TEST_F(LoadPictureTest, AMissingFileFailsWithThePathAsBuiltAndKeepsThePicture) {
-  LoadPicture(slot, Write("p.bmp", SolidBmp(kRed)));
-  const std::string path = dir.string() + "//cg/missing.bmp";
+  Load(Write("p.bmp", SolidBmp(kRed)));
+  const std::string path = folder.Path().string() + "//cg/missing.bmp";
   try {
-    LoadPicture(slot, path);
+    Load(path);
     FAIL() << "no error";
   } catch (const EFOpenError& error) {
     EXPECT_EQ(std::string(error.what()), "ﾌｧｲﾙ " + path + " は開けません");
@@ -79,13 +75,12 @@ TEST_F(LoadPictureTest, AMissingFileFailsWithThePathAsBuiltAndKeepsThePicture) {
 }
 
 TEST_F(LoadPictureTest, OnlyAPlainFileOpensAndNoneWaits) {
-  using testing::SpecialFile;
-  for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
-    SCOPED_TRACE(testing::NameOf(kind));
-    const std::string path = (dir / "special.bmp").string();
-    if (!testing::MakeSpecialFile(kind, path)) continue;  // a device node needs root
+    for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+    SCOPED_TRACE(NameOf(kind));
+    const std::string path = (folder.Path() / "special.bmp").string();
+    if (!MakeSpecialFile(kind, path)) continue;  // a device node needs root
     ::alarm(10);  // a load that waits for ever ends the test by the alarm
-    EXPECT_THROW(LoadPicture(slot, path), EFOpenError);
+    EXPECT_THROW(Load(path), EFOpenError);
     ::alarm(0);
     EXPECT_FALSE(slot.HasPicture());
     fs::remove_all(path);
@@ -114,9 +109,9 @@ std::vector<std::uint8_t> CutShort() {
 class InvalidBitmapTest : public LoadPictureTest, public ::testing::WithParamInterface<BadBytes> {};
 
 TEST_P(InvalidBitmapTest, FailsAsAnInvalidBitmapAndKeepsThePicture) {
-  LoadPicture(slot, Write("good.bmp", SolidBmp(kBlue)));
+  Load(Write("good.bmp", SolidBmp(kBlue)));
   try {
-    LoadPicture(slot, Write("bad.bmp", GetParam().bytes));
+    Load(Write("bad.bmp", GetParam().bytes));
     FAIL() << "no error";
   } catch (const EInvalidGraphic& error) {
     EXPECT_STREQ(error.what(), "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
@@ -140,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(LoadPictureTest, AZeroLengthFileLoadsAsAnEmptyPicture) {
-  LoadPicture(slot, Write("p.bmp", SolidBmp(kBlue)));
-  LoadPicture(slot, Write("empty.bmp", {}));
+  Load(Write("p.bmp", SolidBmp(kBlue)));
+  Load(Write("empty.bmp", {}));
   ASSERT_TRUE(slot.HasPicture());
   EXPECT_EQ(slot.Picture()->Width, 0);
   EXPECT_EQ(slot.Picture()->Height, 0);
@@ -149,11 +144,11 @@ TEST_F(LoadPictureTest, AZeroLengthFileLoadsAsAnEmptyPicture) {
 
 TEST_F(LoadPictureTest, ReadsTheFileAnewOnEveryLoad) {
   const std::string path = Write("p.bmp", SolidBmp(kRed));
-  LoadPicture(slot, path);
+  Load(path);
   Write("p.bmp", SolidBmp(kBlue));
-  LoadPicture(slot, path);
+  Load(path);
   EXPECT_EQ(slot.Picture()->At(0, 0), kBlue);
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

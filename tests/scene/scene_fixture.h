@@ -6,28 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/qt_bitmap_decoder.h"
 #include "scene/scene.h"
 #include "support/scene_fakes.h"
 #include "support/scripted_random.h"
 #include "support/temp_folder.h"
+#include "support/test_pictures.h"
 
 namespace powapon::testing {
 
-// The title pictures and the fifteen story pictures, each written as one solid colour of its own.
-inline const std::vector<std::string_view> kTitlePictures = {"/cg/t1.bmp", "/cg/t2.bmp", "/cg/t3.bmp", "/cg/t4.bmp"};
-inline const std::vector<std::string_view> kStoryPictures = {
-    "/cg/1.bmp", "/cg/2.bmp",  "/cg/3.bmp",  "/cg/4.bmp",  "/cg/5.bmp",  "/cg/6.bmp",   "/cg/7.bmp",  "/cg/8.bmp",
-    "/cg/9.bmp", "/cg/10.bmp", "/cg/1a.bmp", "/cg/1b.bmp", "/cg/1c.bmp", "/cg/ed1.bmp", "/cg/ed2.bmp"};
-
-// The colour the test gives the picture file named by literal.
-TColor PictureColour(std::string_view literal);
-// Writes every picture file into the program folder, each in its own colour.
-void WriteTestPictures(const std::string& programFolder);
 // A scene in a folder of its own holding every picture, with the title pictures loaded as at
-// start-up.
-class StoryScene : public ::testing::Test {
+// start-up; its pictures are decoded by the program's own decoder.
+class SceneTest : public ::testing::Test {
  protected:
-  StoryScene();
+  SceneTest();
 
   void Press(int times);
   // Replaces a picture file on disk.
@@ -40,8 +32,9 @@ class StoryScene : public ::testing::Test {
   TempFolder folder;
   ScriptedRandom random;
   FakeTextEngine text;
+  QtBitmapDecoder decoder;
   RecordingHost host;
-  Scene scene{folder.ProgramFolder(), random, text, host};
+  Scene scene{folder.ProgramFolder(), random, text, decoder, host};
 
  private:
   int stageChanges_ = 0;

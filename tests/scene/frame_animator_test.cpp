@@ -1,5 +1,5 @@
 #include "scene/frame_table.h"
-#include "story_fixture.h"
+#include "scene_fixture.h"
 
 namespace powapon::testing {
 namespace {
@@ -18,7 +18,7 @@ TEST(FrameTable, SlotsTakingTurnsFollowTheStorysRanges) {
   }
 }
 
-class FrameAnimator : public StoryScene {
+class FrameAnimator : public SceneTest {
  protected:
   FrameAnimator() {
     scene.bak1.SetPicture(Bitmap(50, 40, Rgb(200, 0, 0)));

@@ -1,4 +1,4 @@
-#include "scene/qt_text_engine.h"
+#include "platform/qt_text_engine.h"
 
 #include <QFont>
 #include <QFontMetrics>

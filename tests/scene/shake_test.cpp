@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "story_fixture.h"
+#include "scene_fixture.h"
 
 namespace powapon::testing {
 namespace {
 
-using ShakeEffect = StoryScene;
+using ShakeEffect = SceneTest;
 
 TEST_F(ShakeEffect, IdleShakeTickDrawsNothingAndDrawsNoRandom) {
   const int& changes = CountStageChanges();

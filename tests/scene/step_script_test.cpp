@@ -5,37 +5,63 @@
 
 #include "scene/picture_errors.h"
 #include "scene/step_table.h"
-#include "story_fixture.h"
+#include "scene_fixture.h"
 
 namespace powapon::testing {
 namespace {
 
-using StepScript = StoryScene;
+using StepScript = SceneTest;
 
-TEST(StepTable, RangesCoverSteps1To199WithoutGapOrOverlap) {
-  EXPECT_EQ(kStepTable.front().First, 1);
-  EXPECT_EQ(kStepTable.back().Last, 199);
-  for (std::size_t i = 0; i < kStepTable.size(); ++i) {
-    EXPECT_LE(kStepTable[i].First, kStepTable[i].Last) << "row " << i;
-    if (i > 0) {
-      EXPECT_EQ(kStepTable[i].First, kStepTable[i - 1].Last + 1) << "row " << i;
-    }
-  }
-  for (int step : {-1, 0, 200, 201, 100000}) EXPECT_EQ(FindStepRow(step), nullptr) << step;
+// The story, written out by hand: a picture swapped or a range moved in the program's table shows
+// here, whatever that table says. nullptr: the row leaves bak3 alone.
+struct StoryRow {
+  int first, last;
+  const char* bak1;
+  const char* bak2;
+  const char* bak3;
+};
+
+constexpr StoryRow kStory[] = {
+    {1, 9, "/cg/1.bmp", "/cg/2.bmp", nullptr},
+    {10, 19, "/cg/3.bmp", "/cg/4.bmp", "/cg/5.bmp"},
+    {20, 24, "/cg/1.bmp", "/cg/2.bmp", nullptr},
+    {25, 34, "/cg/6.bmp", "/cg/7.bmp", "/cg/8.bmp"},
+    {35, 44, "/cg/1.bmp", "/cg/1a.bmp", nullptr},
+    {45, 54, "/cg/1.bmp", "/cg/1b.bmp", "/cg/1c.bmp"},
+    {55, 59, "/cg/1.bmp", "/cg/2.bmp", nullptr},
+    {60, 79, "/cg/9.bmp", "/cg/10.bmp", nullptr},
+    {80, 199, "/cg/ed1.bmp", "/cg/ed2.bmp", nullptr},
+};
+
+const StoryRow* StoryRowOf(int step) {
+  for (const StoryRow& row : kStory)
+    if (step >= row.first && step <= row.last) return &row;
+  return nullptr;
 }
 
-// A mistyped file name in the table would only show as an error report deep into the story.
-TEST(StepTable, RowsUseExactlyTheFifteenStoryPictures) {
-  std::set<std::string_view> used;
-  for (const StepRow& row : kStepTable) {
-    used.insert(row.bak1);
-    used.insert(row.bak2);
-    if (!row.bak3.empty()) used.insert(row.bak3);
+TEST(StepTable, EveryStepHasThePicturesOfItsRow) {
+  for (int step = -1; step <= 260; ++step) {
+    const StoryRow* expected = StoryRowOf(step);
+    const StepRow* row = FindStepRow(step);
+    if (!expected) {
+      EXPECT_EQ(row, nullptr) << "step " << step;
+      continue;
+    }
+    ASSERT_NE(row, nullptr) << "step " << step;
+    EXPECT_EQ(row->bak1, expected->bak1) << "step " << step;
+    EXPECT_EQ(row->bak2, expected->bak2) << "step " << step;
+    EXPECT_EQ(row->bak3, expected->bak3 ? std::string_view(expected->bak3) : kNotLoaded) << "step " << step;
   }
-  EXPECT_EQ(used, std::set<std::string_view>(kStoryPictures.begin(), kStoryPictures.end()));
+  EXPECT_EQ(FindStepRow(100000), nullptr);
+}
+
+TEST(StepTable, TheStageShakesAtTheFirstStepOfEachRangeOnly) {
+  const std::set<int> shakes = {1, 10, 20, 25, 35, 45, 55, 60, 80};
+  for (int step = -1; step <= 260; ++step) EXPECT_EQ(IsShakeStep(step), shakes.contains(step)) << "step " << step;
 }
 
 // Presses through the whole story, starting every press with a shake in the middle of its run.
+// This is where the tune switch at the sixtieth press is decided, and the one place it is tested.
 TEST_F(StepScript, WholeStoryLoadsEachRowArmsNineShakesAndSwitchesTheTuneOnceAt60) {
   std::vector<int> armedAt;
   for (int press = 1; press <= 260; ++press) {
@@ -44,10 +70,10 @@ TEST_F(StepScript, WholeStoryLoadsEachRowArmsNineShakesAndSwitchesTheTuneOnceAt6
     scene.BitBtn1Click();
     ASSERT_EQ(scene.StepCount, press);
     if (scene.ShakeTick == 1) armedAt.push_back(press);
-    if (const StepRow* row = FindStepRow(press)) {
+    if (const StoryRow* row = StoryRowOf(press)) {
       EXPECT_EQ(SlotColour(scene.bak1), PictureColour(row->bak1)) << "step " << press;
       EXPECT_EQ(SlotColour(scene.bak2), PictureColour(row->bak2)) << "step " << press;
-      EXPECT_EQ(SlotColour(scene.bak3), row->bak3.empty() ? bak3Before : PictureColour(row->bak3)) << "step " << press;
+      EXPECT_EQ(SlotColour(scene.bak3), row->bak3 ? PictureColour(row->bak3) : bak3Before) << "step " << press;
     }
     EXPECT_EQ(SlotColour(scene.bak4), PictureColour("/cg/t4.bmp")) << "step " << press;
   }
@@ -120,7 +146,7 @@ struct FailedLoadCase {
 
 void PrintTo(const FailedLoadCase& c, std::ostream* out) { *out << c.name; }
 
-class FailedLoad : public StoryScene, public ::testing::WithParamInterface<FailedLoadCase> {};
+class FailedLoad : public SceneTest, public ::testing::WithParamInterface<FailedLoadCase> {};
 
 // A picture that cannot be loaded ends the press there: slots loaded before it keep their new
 // pictures, the rest keep their old ones, and neither that press nor a later one shakes or
