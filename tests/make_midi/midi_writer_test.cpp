@@ -3,8 +3,10 @@
 
 #include "tools/make_midi/midi_writer.h"
 
-namespace make_midi {
+namespace powapon::testing {
 namespace {
+
+using namespace ::make_midi;
 
 using ::testing::ElementsAreArray;
 using Bytes = std::vector<std::uint8_t>;
@@ -39,4 +41,4 @@ TEST(MidiWriterTest, EventAfterTheEndIsAMistake) {
 }
 
 }  // namespace
-}  // namespace make_midi
+}  // namespace powapon::testing

@@ -6,8 +6,10 @@
 
 #include "tools/make_midi/tune_text.h"
 
-namespace make_midi {
+namespace powapon::testing {
 namespace {
+
+using namespace ::make_midi;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -100,4 +102,4 @@ TEST(TuneTextTest, MistakesNameTheirLine) {
 }
 
 }  // namespace
-}  // namespace make_midi
+}  // namespace powapon::testing

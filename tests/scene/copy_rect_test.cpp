@@ -11,6 +11,10 @@
 #include <tuple>
 #include <vector>
 
+namespace powapon {
+void PrintTo(GatherPath path, std::ostream* os) { *os << (path == GatherPath::Plain ? "Plain" : "Windows"); }
+}  // namespace powapon
+
 namespace powapon::testing {
 namespace {
 
@@ -82,6 +86,8 @@ const CopyCase kCopyCases[] = {
     {"OntoItselfMirroredOverlap", {}, {4, 2, 0, 0}, {"ABCD", "EFGH"}, {0, 0, 4, 2}, {"HGFE", "DCBA"}},
     {"OntoItselfWide", {}, {2, 0, 12, 1}, {"ABCDEFGHIJKLMNOP"}, {0, 0, 16, 1}, {"CCDDEFFGHHIIJKKL"}},
 };
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyRectCases : public ::testing::TestWithParam<std::tuple<CopyCase, GatherPath>> {};
 

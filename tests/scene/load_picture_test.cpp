@@ -75,7 +75,7 @@ TEST_F(LoadPictureTest, AMissingFileFailsWithThePathAsBuiltAndKeepsThePicture) {
 }
 
 TEST_F(LoadPictureTest, OnlyAPlainFileOpensAndNoneWaits) {
-    for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
+  for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
     SCOPED_TRACE(NameOf(kind));
     const std::string path = (folder.Path() / "special.bmp").string();
     if (!MakeSpecialFile(kind, path)) continue;  // a device node needs root

@@ -49,20 +49,12 @@ const std::string& TestAppFolder::ProfileBytes() {
   return profile;
 }
 
-TestAppFolder::TestAppFolder() {
-  std::string pattern = (fs::temp_directory_path() / "powapon-app-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+TestAppFolder::TestAppFolder() : folder_("powapon-app-"), path_(folder_.Path()) {
   fs::copy_file(POWAPON_EXECUTABLE, Executable());
   for (const std::string& name : PictureNames()) WriteFile(Picture(name), SolidBmp(ColourOf(name)));
   fs::create_directories(path_ / "dat");
   std::ofstream(Profile(), std::ios::binary) << ProfileBytes();
   std::ofstream(path_ / "dat" / "name.dat", std::ios::binary) << "one\r\ntwo\r\nthree\r\n";
-}
-
-TestAppFolder::~TestAppFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 void TestAppFolder::AddTunes() const {
