@@ -26,6 +26,10 @@ std::string ExecutablePath() {
 
 int main(int argc, char* argv[]) {
   ChoosePlatform();
+  // On X11 the stage goes to the server through the socket rather than shared memory: for a
+  // 250x200 picture a few times a second this costs nothing, while shared memory has the server
+  // answer every frame with an event that wakes two of our threads.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication application(argc, argv);
   // The desktop knows the program by its desktop entry, named "ぽわぽん": X taskbars by the window
   // class, Wayland shells by the app id. No display name is set: Qt would append it to the

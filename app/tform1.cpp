@@ -50,8 +50,12 @@ TForm1::TForm1(FormParts parts)
 
   mid_p->OnNotify = [this] { mid_pNotify(); };
 
-  // The timers count from the moment the window exists, before FormCreate.
+  // The timers count from the moment the window exists, before FormCreate; Timer2 only once a
+  // shake is armed, as it has nothing to do before.
   Timer1 = new QTimer(this);
+  // Timer1 and Timer3 keep exact time from one start, so that every Timer3 tick falls on a Timer1
+  // tick and wakes the program once for both.
+  Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(150);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer2 = new QTimer(this);
@@ -59,10 +63,10 @@ TForm1::TForm1(FormParts parts)
   Timer2->setInterval(5);
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   Timer3 = new QTimer(this);
+  Timer3->setTimerType(Qt::PreciseTimer);
   Timer3->setInterval(300);
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   Timer1->start();
-  Timer2->start();
   Timer3->start();
 }
 
@@ -93,11 +97,32 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::cgClick() { unit1_.cgClick(); }
 
-void TForm1::BitBtn1Click() { unit1_.BitBtn1Click(); }
+void TForm1::BitBtn1Click() {
+  unit1_.BitBtn1Click();
+  RunTimersWithWork();
+}
 
 void TForm1::Timer1Timer() { unit1_.Timer1Timer(); }
 
-void TForm1::Timer2Timer() { unit1_.Timer2Timer(); }
+void TForm1::Timer2Timer() {
+  unit1_.Timer2Timer();
+  RunTimersWithWork();
+}
+
+// A press arms the shake and moves the story on; the seventh shake frame ends the shake. A timer
+// runs only while its ticks can change something, so the program sleeps when nothing can. A
+// running Timer2 is not restarted by a new arming: its frames keep their pace.
+void TForm1::RunTimersWithWork() {
+  const Scene& scene = unit1_.scene;
+  if (scene.Timer2HasWork() != Timer2->isActive()) {
+    if (scene.Timer2HasWork()) {
+      Timer2->start();
+    } else {
+      Timer2->stop();
+    }
+  }
+  if (!scene.Timer1HasWork()) Timer1->stop();
+}
 
 void TForm1::Timer3Timer() { unit1_.Timer3Timer(); }
 

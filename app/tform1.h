@@ -68,6 +68,7 @@ class TForm1 final : public QWidget, private FormWindow {
  private:
   bool Visible() const override { return isVisible(); }
   void DisableTimer3() override;
+  void RunTimersWithWork();
 
   QtTextEngine text_;
   QtBitmapDecoder decoder_;

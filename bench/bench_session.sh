@@ -57,5 +57,18 @@ clock_ticks=$(getconf CLK_TCK)
 # CPU time of a process so far in milliseconds: utime + stime, all threads.
 cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }
 
+# Voluntary context switches of a process's threads so far: all of them, then those whose name is
+# one of a list ("music|threaded-ml"). Each is a time a thread slept and was woken again.
+wakes() {
+  local task all=0 some=0 n
+  for task in /proc/"$1"/task/*; do
+    n=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null) || continue
+    [ -n "$n" ] || continue
+    all=$((all + n))
+    [[ "|${2:-}|" == *"|$(cat "$task/comm" 2>/dev/null)|"* ]] && some=$((some + n))
+  done
+  echo "$all $some"
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column_median() { awk -v c="$2" '{ print $c }' "$1" | median; }

@@ -1,31 +1,40 @@
 // Any bytes as a tune file: the open refuses them, or the tune plays (or stays silent) for a
-// moment, stops, goes on and closes, without a crash or a hang. The bytes reach FluidSynth's own
-// MIDI file loader from memory, first in the open's check, then in the player that renders them.
+// moment, stops, goes on, runs to its end where it is short and closes, without a crash or a hang.
+// The bytes reach the open's checks, the score, and the rounds that send the score to FluidSynth.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 
+#include "music/fluid_channel_synth.h"
+#include "music/music_stream.h"
 #include "music/sound_font.h"
-#include "music/synth_engine.h"
 #include "music/tune_file.h"
 
 namespace {
 
-powapon::SynthEngine& Engine() {
-  static powapon::SynthEngine* engine = [] {
-    auto* made = new powapon::SynthEngine([](std::uint64_t, powapon::PlayOutcome) {});
-    if (const auto soundFont = powapon::FindSoundFont(powapon::kSoundFontFolder)) made->LoadSoundFont(*soundFont);
-    made->WaitForSoundFont();
+powapon::MusicStream& Stream() {
+  static powapon::MusicStream* stream = [] {
+    auto* made = new powapon::MusicStream([](std::uint64_t, powapon::PlayOutcome) {}, nullptr);
+    if (const auto soundFont = powapon::FindSoundFont(powapon::kSoundFontFolder)) {
+      made->Attach(std::make_unique<powapon::FluidChannelSynth>(*soundFont));
+    }
+    made->Restarted(0);
     return made;
   }();
-  return *engine;
+  return *stream;
 }
 
-void Render(int blocks) {
-  static float left[1024];
-  static float right[1024];
-  for (int i = 0; i < blocks; ++i) Engine().Render(1024, left, right);
+// Plays on as an output does, and hears everything at once.
+void Listen(int pieces) {
+  static float sound[2 * 1024];
+  static std::int64_t written = 0;
+  for (int i = 0; i < pieces; ++i) {
+    if (Stream().RestartWanted()) Stream().Restarted(written);
+    written += Stream().Fill(sound, 1024);
+    Stream().Heard(written);
+    if (Stream().AwaitingRepeat()) Stream().DropRepeat();
+  }
 }
 
 }  // namespace
@@ -38,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   static std::uint64_t playId = 0;
-  Engine().Play(tune, ++playId);
-  Render(4);
-  Engine().Stop();
-  Engine().Play(tune, ++playId);
-  Render(4);
-  Engine().Close();
+  Stream().Open(tune);
+  Stream().Play(++playId);
+  Listen(4);
+  Stream().Stop();
+  Stream().Play(++playId);
+  Listen(4);
+  Stream().Close();
   return 0;
 }

@@ -1,28 +1,41 @@
 #pragma once
 
-#include <fluidsynth.h>
-
 namespace powapon {
 
-// How the synthesizer and its audio output are set up: for a tune that loops in the background
-// of a desktop toy, not for a live keyboard, so that the music costs a laptop next to nothing.
+// How the synthesizer and the sound it hands on are set up: for a tune that loops in the
+// background of a desktop toy, not for a live keyboard, so that the music costs a laptop next to
+// nothing.
 struct BackgroundPlay {
   // Our tunes and the General MIDI SoundFont hold next to nothing above 11 kHz (over 30 dB below
   // the whole), so half the usual rate sounds the same and halves the synthesis.
   static constexpr double kSampleRate = 22050;
-  // 4096 frames (0.19 s) a period: the audio thread and the sound server wake some 60 times a
-  // second instead of thousands, and a busy processor has a fifth of a second to catch up. A tune
-  // switch or a stop is heard within about half a second, which a background tune does not mind.
-  static constexpr int kPeriodFrames = 4096;
-  static constexpr int kPeriods = 2;
   // Twice the most voices our densest tune sounds at once, reverb tails included; every voice is
   // allocated up front, so FluidSynth's 256 would hold memory for nothing.
   static constexpr int kPolyphony = 128;
   // FluidSynth's default of 0.2 leaves General MIDI tunes quiet beside other programs.
   static constexpr double kGain = 0.5;
-};
 
-// Applies the above to settings that a synthesizer and an audio output are made from.
-void ApplyBackgroundPlaySettings(fluid_settings_t* settings);
+  // FluidSynth renders, and takes messages, in blocks of 64 frames: a message sent between two
+  // blocks sounds from the next one. Messages fall on the block nearest their time and a round of a
+  // tune lasts a whole number of blocks, so every round sounds the same and the next starts on the
+  // block where the last one ends, within 1.5 ms of its exact end.
+  static constexpr int kSynthBlock = 64;
+  // About three seconds of sound are handed to the sound server ahead of the listener, so a busy
+  // processor has that long to catch up before anything is heard missing.
+  static constexpr int kBufferFrames = 65095;
+  // The server asks for more once this much has played (1.5 s): the buffer never holds less than
+  // 1.5 s, and the music wakes about once a second. PulseAudio lets the sound card take the rest
+  // of the buffer less two of these (20 ms) ahead of the listener, which is as long as a stop takes
+  // to be heard on a card that cannot take sound back.
+  static constexpr int kRefillFrames = 32327;
+  // The end of a round is reported this long (49 ms) before the listener hears it. The report
+  // brings the repeat or not, and without one the next round, already handed on, must be taken
+  // back before a note of it is heard: the report has to reach the window, and the sound card keeps
+  // what it has taken.
+  static constexpr int kReportAheadFrames = 17 * kSynthBlock;
+  // What a stop, a new tune or a start hands on first, at once: a small piece, heard within a few
+  // milliseconds, before the rest of the buffer is filled.
+  static constexpr int kFirstFrames = 2048;
+};
 
 }  // namespace powapon

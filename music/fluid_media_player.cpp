@@ -1,86 +1,102 @@
 #include "music/fluid_media_player.h"
 
 #include <QMetaObject>
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace powapon {
 
-FluidMediaPlayer::FluidMediaPlayer(FluidPlayerSetup setup) : setup_(std::move(setup)) {}
+FluidMediaPlayer::FluidMediaPlayer(FluidPlayerSetup setup)
+    : setup_(std::move(setup)),
+      stream_([this](std::uint64_t playId, PlayOutcome outcome) { OnOutcome(playId, outcome); }, &wakeup_) {}
 
-FluidMediaPlayer::~FluidMediaPlayer() {
-  output_.reset();
-  engine_.reset();
-}
+FluidMediaPlayer::~FluidMediaPlayer() { service_.reset(); }
 
 void FluidMediaPlayer::Open() {
   Close();
   auto tune = std::make_shared<const Tune>(ReadTune(FileName));
-  OpenDevice();
+  const auto soundFont = FindSoundFont(setup_.soundFontFolder);
+  if (!soundFont) throw std::runtime_error("no SoundFont");
+  // An output that would not open is tried again; a SoundFont that would not load is not.
+  if (service_ && service_->Now() == MusicService::State::NoSoundFont) {
+    throw std::runtime_error("the SoundFont cannot be loaded");
+  }
+  if (!serviceWanted_ && (!service_ || service_->Now() == MusicService::State::NoOutput ||
+                          service_->Now() == MusicService::State::OutputLost)) {
+    service_.reset();
+    stream_.Retry();
+    soundFont_ = *soundFont;
+    serviceWanted_ = true;
+    QMetaObject::invokeMethod(&reportTarget_, [this] { StartService(); }, Qt::QueuedConnection);
+  }
+  stream_.Open(tune);
   tune_ = std::move(tune);
+  openedFile_ = FileName;
 }
 
 void FluidMediaPlayer::Play() {
   if (!tune_) throw std::runtime_error("no device open");
+  if (std::exchange(atEnd_, false)) Rewind();
   const PlayReports::Begun begun = reports_.Begin();
   if (begun.superseded) Post(*begun.superseded);
-  engine_->Play(tune_, begun.id);
+  stream_.Play(begun.id);
 }
 
 void FluidMediaPlayer::Stop() {
   if (!tune_) throw std::runtime_error("no device open");
-  engine_->Stop();
+  atEnd_ = false;
+  stream_.Stop();
   if (auto aborted = reports_.Cut()) Post(*aborted);
 }
 
-void FluidMediaPlayer::Render(int frames, float* left, float* right) {
-  if (engine_) {
-    engine_->Render(frames, left, right);
-  } else {
-    std::fill(left, left + frames, 0.0F);
-    std::fill(right, right + frames, 0.0F);
-  }
+bool FluidMediaPlayer::WaitForSoundFont() {
+  StartService();
+  return service_ && service_->WaitForSynth();
 }
 
-bool FluidMediaPlayer::WaitForSoundFont() { return engine_ && engine_->WaitForSoundFont(); }
+void FluidMediaPlayer::StartService() {
+  if (!std::exchange(serviceWanted_, false)) return;
+  if (!libraries_) libraries_ = setup_.libraries();
+  service_ = std::make_unique<MusicService>(stream_, wakeup_, *libraries_, setup_.outputs, soundFont_);
+}
 
 void FluidMediaPlayer::Close() {
   if (!tune_) return;
-  engine_->Close();
+  stream_.Close();
   tune_.reset();
+  atEnd_ = false;
   if (auto aborted = reports_.Cut()) Post(*aborted);
 }
 
-// The synthesizer and its output are made once and kept; an output that could not be had is
-// tried again at the next Open, and a SoundFont that failed to load fails every Open after it.
-void FluidMediaPlayer::OpenDevice() {
-  if (engine_ && engine_->SoundFontFailed()) throw std::runtime_error("the SoundFont cannot be loaded");
-  if (engine_ && (output_ || setup_.renderedByCaller)) return;
-  const auto soundFont = FindSoundFont(setup_.soundFontFolder);
-  if (!soundFont) throw std::runtime_error("no SoundFont");
-  if (!engine_) {
-    engine_ = std::make_unique<SynthEngine>(
-        [this](std::uint64_t playId, PlayOutcome outcome) { OnOutcome(playId, outcome); });
+void FluidMediaPlayer::Rewind() {
+  auto bytes = ReadTuneBytes(openedFile_);
+  if (!bytes || *bytes == tune_->bytes) return;
+  try {
+    auto tune = std::make_shared<const Tune>(CheckTune(std::move(*bytes)));
+    stream_.Open(tune);
+    tune_ = std::move(tune);
+  } catch (const std::runtime_error&) {
+    // A file that is no tune any more: the tune the device holds plays again.
   }
-  if (!setup_.renderedByCaller) {
-    output_ = AudioOutput::Open(*engine_, setup_.outputs);
-    if (!output_) throw std::runtime_error("no audio output");
-  }
-  engine_->LoadSoundFont(*soundFont);
 }
 
 void FluidMediaPlayer::Post(TMPNotifyValues value) {
   QMetaObject::invokeMethod(&reportTarget_, [this, value] { Report(value); }, Qt::QueuedConnection);
 }
 
+// From the music's thread, or from the user-interface thread itself.
 void FluidMediaPlayer::OnOutcome(std::uint64_t playId, PlayOutcome outcome) {
   QMetaObject::invokeMethod(
-      &reportTarget_,
-      [this, playId, outcome] {
-        if (auto value = reports_.Resolve(playId, outcome)) Report(*value);
-      },
-      Qt::QueuedConnection);
+      &reportTarget_, [this, playId, outcome] { Deliver(playId, outcome); }, Qt::QueuedConnection);
+}
+
+void FluidMediaPlayer::Deliver(std::uint64_t playId, PlayOutcome outcome) {
+  if (const auto value = reports_.Resolve(playId, outcome)) {
+    atEnd_ = *value == TMPNotifyValues::nvSuccessful;
+    Report(*value);
+  }
+  // The report brought no repeat: the round playing ahead is dropped, the last notes ring out.
+  if (stream_.AwaitingRepeat()) stream_.DropRepeat();
 }
 
 }  // namespace powapon

@@ -2,62 +2,76 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
 #include "music/media_player.h"
+#include "music/music_service.h"
+#include "music/music_stream.h"
 #include "music/play_reports.h"
 #include "music/sound_font.h"
-#include "music/synth_engine.h"
+#include "music/sound_libraries.h"
+#include "music/sound_output.h"
 #include "music/tune_file.h"
+#include "music/wakeup.h"
 
 namespace powapon {
 
 struct FluidPlayerSetup {
   // Where the General MIDI SoundFont is looked for.
   std::string soundFontFolder = kSoundFontFolder;
-  // The audio outputs to try, in order, at the first Open that needs one.
-  std::vector<AudioDevice> outputs = DesktopAudioDevices();
-  // No audio output at all: the caller renders the sound with Render (tests, fuzzing).
-  bool renderedByCaller = false;
+  // The outputs to try, in order, at the first Open (and again at an Open after none would open).
+  // None at all: the caller plays the stream itself (tests, fuzzing).
+  std::vector<OutputChoice> outputs = DesktopOutputs();
+  // Where the outputs and the synthesizer come from: loaded beside the executable, or linked in.
+  std::function<std::unique_ptr<SoundLibraries>()> libraries = LoadedSoundLibraries;
 };
 
-// mid_p played through FluidSynth. The synthesizer, its audio output and the SoundFont come with
-// the first Open; the SoundFont loads on a thread of its own so that the window is not held back,
-// and a tune asked for meanwhile starts from its beginning once it is in. Completion reports are
-// queued to the thread that created the player and delivered by its event loop, never called from
-// the audio thread; destroying the player drops the reports still queued.
+// mid_p played by FluidSynth on an output of our own. Open reads and checks the file on the spot;
+// the music's own thread starts once the event loop runs and brings the output, the synthesizer
+// and the SoundFont, so the window is not held back, and a tune asked for meanwhile starts from
+// its beginning once they are in.
+// Completion reports are queued to the thread that created the player and delivered by its event
+// loop; destroying the player drops the reports still queued.
 class FluidMediaPlayer final : public TMediaPlayer {
  public:
   explicit FluidMediaPlayer(FluidPlayerSetup setup = {});
-  // Stops the audio output first, so no audio thread outlives the player.
+  // Ends the music's thread first, so nothing plays after the player.
   ~FluidMediaPlayer() override;
 
   void Open() override;
   void Play() override;
   void Stop() override;
 
-  // When the caller renders: the next frames of sound (silence before the first Open), and a
-  // wait for the SoundFont so that rendering starts with the tune.
-  void Render(int frames, float* left, float* right);
+  // When the caller plays the stream: what it pulls from, and a wait for the synthesizer so that
+  // the sound starts with the tune.
+  MusicStream& Stream() { return stream_; }
   bool WaitForSoundFont();
 
  private:
   void Close();
-  void OpenDevice();
-  // Queues a report to the user-interface thread.
+  void StartService();
+  // Play after the end: the device reads its file again. Unchanged, the round already playing
+  // ahead is the one asked for; changed into another good tune, that one starts instead.
+  void Rewind();
   void Post(TMPNotifyValues value);
-  // The engine's word on a play, from whichever thread it comes.
   void OnOutcome(std::uint64_t playId, PlayOutcome outcome);
+  void Deliver(std::uint64_t playId, PlayOutcome outcome);
 
   FluidPlayerSetup setup_;
   QObject reportTarget_;
   PlayReports reports_;
+  std::string openedFile_;
   std::shared_ptr<const Tune> tune_;
-  std::unique_ptr<SynthEngine> engine_;
-  std::unique_ptr<AudioOutput> output_;
+  bool atEnd_ = false;
+  std::unique_ptr<SoundLibraries> libraries_;
+  std::string soundFont_;
+  bool serviceWanted_ = false;
+  Wakeup wakeup_;
+  MusicStream stream_;
+  std::unique_ptr<MusicService> service_;
 };
 
 }  // namespace powapon

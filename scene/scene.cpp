@@ -56,6 +56,8 @@ void Scene::Timer1Timer() {
   }
 }
 
+bool Scene::Timer1HasWork() const { return StepCount <= kStepTable.back().Last; }
+
 void Scene::Timer2Timer() {
   if (ShakeTick == 0) return;
   AdvanceShake(ShakeTick);

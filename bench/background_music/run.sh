@@ -11,15 +11,15 @@
 #   cpu        CPU time of the whole process (all threads) per second of wall time, in percent;
 #   wakes      times a thread of the process went to sleep and was woken again, per second
 #              (voluntary context switches, summed over its threads);
-#   audio      the same for the audio threads alone: FluidSynth's "pulse-audio" writer and
-#              libpulse's "threaded-ml" main loop;
+#   audio      the same for the audio threads alone: our "music" thread, or FluidSynth's
+#              "pulse-audio" writer and libpulse's "threaded-ml" main loop;
 #   server     CPU of the sound server in the same window, in percent;
 #   underruns  the times the server found the stream's buffer empty while it played ("underrun"
 #              lines of its debug log).
 # Phases: "quiet" on an otherwise idle machine; "busy" with a second process keeping one core busy
 # throughout. It prints the medians per phase and program, ours over the command line's.
 #
-# Targets: ours at most 0.25x the command line's CPU, at most 100 audio wake-ups a second, and no
+# Targets: ours at most 0.25x the command line's CPU, at most 5 audio wake-ups a second, and no
 # underruns in either phase.
 #
 # Usage: bench/background_music/run.sh          (ROUNDS=3 RUN_SECONDS=10 PHASES="quiet busy")
@@ -52,17 +52,9 @@ tune=$scratch/app/dat/uu.mid
 start_x_server
 start_sound_server
 
-# Voluntary context switches of a process's threads, all of them and the audio ones.
-wakes() {
-  local task all=0 audio=0 n
-  for task in /proc/"$1"/task/*; do
-    n=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null) || continue
-    [ -n "$n" ] || continue
-    all=$((all + n))
-    case $(cat "$task/comm" 2>/dev/null) in pulse-audio | threaded-ml) audio=$((audio + n)) ;; esac
-  done
-  echo "$all $audio"
-}
+# Ours renders and writes on its thread "music"; FluidSynth's driver writes on "pulse-audio" beside
+# libpulse's main loop "threaded-ml".
+audio_threads="music|pulse-audio|threaded-ml"
 underruns() { grep -c -i 'underrun of' "$sound_server_log" || true; }
 
 # One run; appends "cpu wakes audio server underruns" to the phase's results for that program.
@@ -75,13 +67,13 @@ run_once() {
   kill -0 "$program" 2>/dev/null || { echo "$who ended before it was measured" >&2; exit 1; }
   local cpu0 wake0 audio0 server0 under0
   cpu0=$(cpu_ms "$program")
-  read -r wake0 audio0 < <(wakes "$program")
+  read -r wake0 audio0 < <(wakes "$program" "$audio_threads")
   server0=$(cpu_ms "$sound_server")
   under0=$(underruns)
   sleep "$run_seconds"
   local cpu1 wake1 audio1 server1 under1
   cpu1=$(cpu_ms "$program")
-  read -r wake1 audio1 < <(wakes "$program")
+  read -r wake1 audio1 < <(wakes "$program" "$audio_threads")
   server1=$(cpu_ms "$sound_server")
   under1=$(underruns)
   kill -TERM "$program"

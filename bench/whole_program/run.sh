@@ -8,14 +8,21 @@
 #   story   the button pressed through steps 1 to 199 while measuring (pictures, captions, shakes);
 #   end     200 presses first, then steps 200 and later, where nothing is drawn any more.
 # For each phase it prints the medians of the CPU time used during the measured window
-# (utime + stime of the whole process, every thread), the peak resident memory (VmHWM) and the
-# time from launch to the mapped window, and the ratio ours/bare. Peak memory is also set against
-# the bare program plus the SoundFont, which the music player keeps in memory when it can play.
+# (utime + stime of the whole process, every thread), the wake-ups a second in that window (the
+# times any thread of the process slept and was woken again: voluntary context switches), the
+# peak resident memory (VmHWM) and the time from launch to the mapped window, and the ratio
+# ours/bare. Peak memory is also set against the bare program plus the SoundFont, which the music
+# player keeps in memory when it can play.
 #
-# Without a sound device the music player opens no output, loads no SoundFont and renders nothing.
-# SOUND=1 runs both programs against a PulseAudio server of the script's own with a null sink
-# (needs the pulseaudio package; on a PipeWire desktop keep to pipewire-pulse instead), so the
-# SoundFont is loaded and the tunes are rendered as on a desktop with sound.
+# Without SOUND=1 the programs find no sound server (PULSE_SERVER names a socket that does not
+# exist): the music player opens no output, loads no SoundFont and renders nothing. SOUND=1 runs
+# both programs against a PulseAudio server of the script's own with a null sink (needs the
+# pulseaudio package), so the SoundFont is loaded and the tunes are rendered as on a desktop with
+# sound.
+#
+# Targets: with the music playing, at most 15 wake-ups a second at the title loop and 5 from step
+# 200 on, and CPU at the title loop at most 1.2x the bare program's; without a sound server,
+# start-up at most 1.2x and peak memory at most 1.15x the bare program's.
 #
 # Usage: bench/whole_program/run.sh            (ROUNDS=5 RUN_SECONDS=10 by default)
 #        ROUNDS=3 RUN_SECONDS=6 PHASES="story end" SOUND=1 bench/whole_program/run.sh
@@ -49,7 +56,8 @@ if [ "$sound" = 1 ]; then
   start_sound_server
   echo "Sound: a PulseAudio server with a null sink"
 else
-  echo "Sound: none unless this machine has a sound device or a sound server running"
+  export PULSE_SERVER=unix:$scratch/no-sound-server
+  echo "Sound: no sound server"
 fi
 
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
@@ -62,7 +70,8 @@ press() {
   xdotool key --clearmodifiers --delay "$delay" $(yes space | head -n "$n")
 }
 
-# One run of one program in one phase; appends "cpu_ms peak_kb startup_ms" to the results file.
+# One run of one program in one phase; appends "cpu_ms peak_kb startup_ms wakes_per_s" to the
+# results file.
 run_once() {
   local who=$1 program=$2 phase=$3 out=$scratch/launch.out
   : >"$out"
@@ -86,8 +95,9 @@ run_once() {
     end) press "$window" 200 5; sleep 1 ;;
     story) sleep 1 ;;
   esac
-  local before
+  local before woken
   before=$(cpu_ms "$pid")
+  read -r woken _ < <(wakes "$pid")
   if [ "$phase" = story ]; then
     # Steps 1 to 199 spread over the measured window; the shakes come with the first step of each range.
     press "$window" 199 $((run_seconds * 1000 / 220)) &
@@ -97,21 +107,23 @@ run_once() {
   else
     sleep "$run_seconds"
   fi
-  local after peak
+  local after peak awake
   after=$(cpu_ms "$pid")
+  read -r awake _ < <(wakes "$pid")
   peak=$(peak_kb "$pid")
   kill -TERM "$pid"
   wait "$launcher" || true
   program=""
   local result
   result="$(awk -v a="$after" -v b="$before" 'BEGIN { print a - b }') $peak $startup"
+  result="$result $(awk -v a="$awake" -v b="$woken" -v s="$run_seconds" 'BEGIN { printf "%.1f", (a - b) / s }')"
   echo "$result" >>"$scratch/$phase.$who"
   echo "$phase $who $result" >>"$runs"
 }
 
 
 runs=$root/build/whole_program/runs.txt
-echo "phase program cpu_ms peak_kb startup_ms" >"$runs"
+echo "phase program cpu_ms peak_kb startup_ms wakes_per_s" >"$runs"
 
 soundfont_kb=0
 [ -e "$soundfont" ] && soundfont_kb=$(( $(stat -L -c %s "$soundfont") / 1024 ))
@@ -131,11 +143,14 @@ for phase in $phases; do
   b_cpu=$(column_median "$scratch/$phase.bare" 1); o_cpu=$(column_median "$scratch/$phase.ours" 1)
   b_mem=$(column_median "$scratch/$phase.bare" 2); o_mem=$(column_median "$scratch/$phase.ours" 2)
   b_up=$(column_median "$scratch/$phase.bare" 3); o_up=$(column_median "$scratch/$phase.ours" 3)
+  b_wake=$(column_median "$scratch/$phase.bare" 4); o_wake=$(column_median "$scratch/$phase.ours" 4)
   awk -v p="$phase" -v s="$run_seconds" -v bc="$b_cpu" -v oc="$o_cpu" -v bm="$b_mem" -v om="$o_mem" \
-      -v bu="$b_up" -v ou="$o_up" -v sf="$soundfont_kb" 'BEGIN {
-    printf "%-6s %-28s %10.0f %10.0f %10.2f %8s\n", p, "CPU ms in " s " s", bc, oc, (bc > 0 ? oc / bc : 0), "1.3"
-    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "start-up ms", bu, ou, ou / bu, "1.5"
-    printf "%-6s %-28s %10.1f %10.1f %10.2f\n", "", "peak memory MB", bm / 1024, om / 1024, om / bm
-    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "peak memory MB, + SoundFont", (bm + sf) / 1024, om / 1024, om / (bm + sf), "1.5"
+      -v bu="$b_up" -v ou="$o_up" -v bw="$b_wake" -v ow="$o_wake" -v sf="$soundfont_kb" 'BEGIN {
+    wake_target = p == "title" ? "15/s" : p == "end" ? "5/s" : ""
+    printf "%-6s %-28s %10.0f %10.0f %10.2f %8s\n", p, "CPU ms in " s " s", bc, oc, (bc > 0 ? oc / bc : 0), (p == "title" ? "1.2" : "")
+    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "wake-ups a second", bw, ow, (bw > 0 ? ow / bw : 0), wake_target
+    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "start-up ms", bu, ou, ou / bu, "1.2"
+    printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "peak memory MB", bm / 1024, om / 1024, om / bm, "1.15"
+    printf "%-6s %-28s %10.1f %10.1f %10.2f\n", "", "peak memory MB, + SoundFont", (bm + sf) / 1024, om / 1024, om / (bm + sf)
   }'
 done

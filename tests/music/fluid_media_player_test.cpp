@@ -1,5 +1,6 @@
-// The FluidSynth player rendered offline: real synthesis, timed by the rendered frames, with the
-// reports delivered through the event loop to mid_pNotify.
+// The FluidSynth player offline: real synthesis played through the simulated sound server with
+// the program's own buffer sizes, timed by what the listener hears, with the reports delivered
+// through the event loop to mid_pNotify.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,14 +28,17 @@ using V = TMPNotifyValues;
 // A sounding test note is far above this, a released one falls far below it within 0.3 s.
 constexpr double kLoud = 0.01;
 constexpr double kSilent = 0.0005;
-// Time is told in rendered blocks.
-constexpr double kBlockSeconds = static_cast<double>(OfflinePlayer::kBlock) / OfflinePlayer::kSampleRate;
-// A round lasts the tune's length and at most this much more: its end is noticed within a block,
-// and the repeat starts with the next block.
-constexpr double kRoundSlack = 2 * kBlockSeconds;
-// A sound that starts with a block is heard within the next one.
-constexpr double kOnsetSlack = 2 * kBlockSeconds;
-constexpr double kNextBlock = 1.5 * kBlockSeconds;
+// Time is told in steps of the simulated server.
+constexpr double kStepSeconds = static_cast<double>(OfflinePlayer::kStep) / OfflinePlayer::kSampleRate;
+// A round lasts the tune's length to the nearest synthesizer block, 1.5 ms at most either way.
+constexpr double kRoundSlack = 0.0015 + kStepSeconds;
+// A sound that starts is heard within a step.
+constexpr double kOnsetSlack = 2 * kStepSeconds;
+// The end is reported this long before it is heard.
+constexpr double kReportAhead = BackgroundPlay::kReportAheadFrames / double(OfflinePlayer::kSampleRate);
+// What the sound card holds when a change comes, and the step in which it comes: a stop, a new
+// tune or a start is heard no later.
+constexpr double kChangeHeard = 0.03;
 
 // The time from each onset or report to the next.
 std::vector<double> Gaps(const std::vector<double>& times) {
@@ -43,7 +47,7 @@ std::vector<double> Gaps(const std::vector<double>& times) {
   return gaps;
 }
 
-auto RoundsOf(double seconds) { return Each(AllOf(Ge(seconds), Lt(seconds + kRoundSlack))); }
+auto RoundsOf(double seconds) { return Each(DoubleNear(seconds, kRoundSlack)); }
 
 std::vector<double> After(const std::vector<double>& times, double from) {
   std::vector<double> later;
@@ -67,125 +71,149 @@ class FluidPlayerTest : public ::testing::Test {
 
 TEST_F(FluidPlayerTest, TuneEndGivesOneSuccessfulReportAndTheRepeatStartsFromTheBeginningWithoutAGap) {
   rig.PlayMusic("uu.mid");
-  rig.Render(3.5);
+  rig.Listen(3.5);
 
   const std::vector<double> ends = rig.ReportTimes(V::nvSuccessful);
   EXPECT_THAT(ends, SizeIs(3));
   EXPECT_EQ(rig.heard.size(), ends.size());
-  // Every round opens with the tune's first note, right where the previous round ended.
+  // Every round opens with the tune's first note, right where the previous round ended; each end
+  // is reported just before it is heard.
   const std::vector<double> onsets = rig.Onsets(kLoud);
   ASSERT_THAT(onsets, SizeIs(4));
-  EXPECT_THAT(onsets[0], DoubleNear(0.0, kOnsetSlack));
+  EXPECT_THAT(onsets[0], DoubleNear(0.0, 0.03));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.0));
-  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], AllOf(Ge(0.0), Lt(kNextBlock)));
+  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], DoubleNear(kReportAhead, kOnsetSlack));
   EXPECT_GT(rig.Loudness(onsets[3], onsets[3] + 0.2), kLoud);
+  // The first round sounds as every later one does, from its first note on.
+  EXPECT_GT(rig.Likeness(onsets[0], onsets[1], 0.9), 0.99);
+  EXPECT_EQ(rig.Underruns(), 0);
 }
 
+// The next round, already rendered, is taken back before a note of it is heard.
 TEST_F(FluidPlayerTest, EndWhileTheWindowIsHiddenIsReportedButNotRepeated) {
   rig.formVisible = false;
   rig.PlayMusic("uu.mid");
-  rig.Render(3.0);
+  rig.Listen(5.0);
 
-  EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(1.0, kRoundSlack)));
+  EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(1.0 - kReportAhead, kRoundSlack + 0.03)));
   EXPECT_EQ(rig.heard.size(), 1U);
-  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, kOnsetSlack)));
-  EXPECT_LT(rig.Loudness(1.0, 3.0), kSilent);
+  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, 0.03)));
+  for (double from = 1.0; from < 5.0; from += 0.5) EXPECT_LT(rig.Loudness(from, from + 0.5), kSilent) << from;
 }
 
 TEST_F(FluidPlayerTest, StopGivesNoSuccessfulReportAndTheTuneStaysSilent) {
   rig.PlayMusic("long.mid");
-  rig.Render(0.5);
+  rig.Listen(0.5);
   rig.PlayMusic("not");
-  rig.Render(4.0);
+  rig.Listen(4.0);
 
   EXPECT_GT(rig.Loudness(0.1, 0.5), kLoud);
-  EXPECT_LT(rig.Loudness(0.8, 4.5), kSilent);
+  EXPECT_LT(rig.Loudness(0.5 + kChangeHeard, 4.5), kSilent);
   ASSERT_EQ(rig.heard.size(), 1U);
   EXPECT_EQ(rig.heard[0].value, V::nvAborted);
 }
 
 // The end is reached and its report is on its way when the stop comes: the report must not
-// bring the tune back.
+// bring the tune back. (Meanwhile the listener hears the next round begin, as the report is late.)
 TEST_F(FluidPlayerTest, StopBetweenTheEndAndItsReportStillKeepsTheTuneSilent) {
   rig.deliverReports = false;
   rig.PlayMusic("uu.mid");
-  rig.Render(1.1);
+  rig.Listen(1.1);
   rig.PlayMusic("not");
   rig.deliverReports = true;
-  rig.Render(2.0);
+  rig.Listen(2.0);
 
   EXPECT_EQ(rig.Count(V::nvSuccessful), 0);
   EXPECT_EQ(rig.Count(V::nvAborted), 1);
-  EXPECT_THAT(rig.Onsets(kLoud), ElementsAre(DoubleNear(0.0, kOnsetSlack)));
+  EXPECT_LT(rig.Loudness(1.1 + kChangeHeard, 3.1), kSilent);
 }
 
 // "uu.mid" (1 s a round) gives way to "88.mid" (1.5 s a round) just as its own end is being
 // reported; from then on only 88.mid's rounds are heard.
 TEST_F(FluidPlayerTest, NextTuneReplacesTheCurrentOneForGood) {
   rig.PlayMusic("uu.mid");
-  rig.Render(1.5);
+  rig.Listen(1.5);
   rig.deliverReports = false;
-  rig.Render(0.55);
+  rig.Listen(0.46);
+  ASSERT_EQ(rig.Count(V::nvSuccessful), 1);
   const double switchAt = rig.Now();
   rig.PlayMusic("88.mid");
   rig.deliverReports = true;
-  rig.Render(5.0);
+  rig.Listen(5.0);
 
   EXPECT_EQ(rig.player.FileName, folder.Name() + "/dat/88.mid");
   const std::vector<double> onsets = After(rig.Onsets(kLoud), switchAt - 0.01);
   ASSERT_THAT(onsets, SizeIs(4));
-  EXPECT_THAT(onsets[0], DoubleNear(switchAt, kOnsetSlack));
+  EXPECT_THAT(onsets[0] - switchAt, AllOf(Ge(0.0), Lt(kChangeHeard)));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.5));
+  EXPECT_GT(rig.Likeness(onsets[0], onsets[1], 1.4), 0.99) << "the new tune's first round is not whole";
   const std::vector<double> ends = After(rig.ReportTimes(V::nvSuccessful), switchAt);
   ASSERT_THAT(ends, SizeIs(3));
   EXPECT_THAT(Gaps(ends), RoundsOf(1.5));
 }
 
+// The repeat reads the tune's file again: a file changed since the open plays from its beginning in
+// place of the round already rendered ahead, which is never heard.
+TEST_F(FluidPlayerTest, RepeatOfAChangedFilePlaysTheNewTune) {
+  rig.PlayMusic("uu.mid");
+  rig.Listen(0.5);
+  folder.AddTune("uu.mid", BeepTune(60, 0.5, 1.0));
+  rig.Listen(2.3);
+
+  const std::vector<double> ends = rig.ReportTimes(V::nvSuccessful);
+  const std::vector<double> onsets = rig.Onsets(kLoud);
+  ASSERT_THAT(ends, SizeIs(2));
+  ASSERT_THAT(onsets, SizeIs(3));
+  EXPECT_THAT(onsets[1] - ends[0], AllOf(Ge(0.0), Lt(0.05)));
+  EXPECT_LT(rig.Likeness(onsets[0], onsets[1], 0.2), 0.5) << "the old tune was heard again";
+  EXPECT_GT(rig.Likeness(onsets[1], onsets[2], 0.7), 0.99);
+}
+
 TEST_F(FluidPlayerTest, NameOfThePlayingTuneStartsItOver) {
   rig.PlayMusic("long.mid");
-  rig.Render(0.5);
+  rig.Listen(0.5);
   rig.PlayMusic("long.mid");
-  rig.Render(2.1);
+  rig.Listen(2.1);
 
-  EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(2.5, kRoundSlack)));
+  EXPECT_THAT(rig.ReportTimes(V::nvSuccessful), ElementsAre(DoubleNear(2.5 - kReportAhead, kChangeHeard)));
 }
 
 TEST_F(FluidPlayerTest, MissingFileStopsTheTuneQuietlyAndALaterGoodNamePlays) {
   rig.PlayMusic("uu.mid");
-  rig.Render(0.1);
+  rig.Listen(0.1);
   EXPECT_NO_THROW(rig.PlayMusic("missing.mid"));
-  rig.Render(2.0);
+  rig.Listen(2.0);
 
   EXPECT_LT(rig.Loudness(0.5, 2.1), kSilent);
   EXPECT_EQ(rig.Count(V::nvSuccessful), 0);
   EXPECT_THROW(rig.player.Play(), std::runtime_error);
 
   rig.PlayMusic("uu.mid");
-  rig.Render(0.3);
+  rig.Listen(0.3);
   EXPECT_GT(rig.Loudness(2.11, 2.3), kLoud);
 }
 
 TEST_F(FluidPlayerTest, EmptyNameLeavesTheCurrentTuneAlone) {
   rig.PlayMusic("long.mid");
-  rig.Render(0.5);
+  rig.Listen(0.5);
   rig.PlayMusic("");
-  rig.Render(2.0);
+  rig.Listen(2.0);
 
   const std::vector<double> ends = rig.ReportTimes(V::nvSuccessful);
-  ASSERT_THAT(ends, ElementsAre(DoubleNear(2.0, kRoundSlack)));
+  ASSERT_THAT(ends, ElementsAre(DoubleNear(2.0 - kReportAhead, kRoundSlack + 0.03)));
   const std::vector<double> onsets = rig.Onsets(kLoud);
   ASSERT_THAT(onsets, SizeIs(2));
-  EXPECT_THAT(onsets[1] - ends[0], AllOf(Ge(0.0), Lt(kNextBlock)));
+  EXPECT_THAT(onsets[1] - ends[0], DoubleNear(kReportAhead, kOnsetSlack));
 }
 
 TEST_F(FluidPlayerTest, OnlyLowerCaseNotIsTheStopWord) {
   folder.AddTune("NOT", BeepTune(60, 1.0, 1.0));
   folder.AddTune("Not", BeepTune(64, 1.0, 1.0));
   rig.PlayMusic("NOT");
-  rig.Render(0.5);
+  rig.Listen(0.5);
   EXPECT_GT(rig.Loudness(0.1, 0.5), kLoud);
   rig.PlayMusic("Not");
-  rig.Render(0.5);
+  rig.Listen(0.5);
   EXPECT_GT(rig.Loudness(0.6, 1.0), kLoud);
   EXPECT_EQ(rig.player.FileName, folder.Name() + "/dat/Not");
 }
@@ -198,7 +226,7 @@ TEST_F(FluidPlayerTest, FileThatIsNoMidiFailsTheOpenAndPlaysNothing) {
     EXPECT_THROW(rig.player.Open(), std::runtime_error);
     EXPECT_NO_THROW(rig.PlayMusic(name));
   }
-  rig.Render(0.5);
+  rig.Listen(0.5);
   EXPECT_THAT(rig.heard, IsEmpty());
   EXPECT_LT(rig.Loudness(0, 0.5), kSilent);
 }
@@ -216,7 +244,7 @@ TEST(FluidPlayerSoundFontTest, NoSoundFontFailsTheOpen) {
   rig.player.FileName = folder.Name() + "/dat/uu.mid";
   EXPECT_THROW(rig.player.Open(), std::runtime_error);
   rig.PlayMusic("uu.mid");
-  rig.Render(0.5);
+  rig.Listen(0.5);
   EXPECT_THAT(rig.heard, IsEmpty());
   EXPECT_LT(rig.Loudness(0, 0.5), kSilent);
 }
@@ -227,7 +255,7 @@ TEST(FluidPlayerSoundFontTest, SoundFontThatWillNotLoadGivesAFailureReportAndLat
   WriteFile(folder.Dat() / "sf2" / "default-GM.sf2", {'R', 'I', 'F', 'F', 0, 0, 0, 0});
   OfflinePlayer rig(folder.Name(), (folder.Dat() / "sf2").string());
   rig.PlayMusic("uu.mid");
-  rig.Render(0.5);
+  rig.Listen(0.5);
 
   ASSERT_EQ(rig.heard.size(), 1U);
   EXPECT_EQ(rig.heard[0].value, V::nvFailure);
@@ -241,7 +269,9 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveOnTheEventLoop) 
   ProgramFolderForTest folder;
   folder.AddTune("uu.mid", BeepTune(84, 0.05, 0.2));
   OfflinePlayer offline(folder.Name());  // only for the application object
-  auto player = std::make_unique<FluidMediaPlayer>(FluidPlayerSetup{kSoundFontFolder, {{"alsa", "null"}}, false});
+  auto player =
+      std::make_unique<FluidMediaPlayer>(
+      FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::Alsa, "null"}}, LinkedSoundLibraries});
   int successful = 0;
   bool offThread = false;
   player->OnNotify = [&] {
@@ -250,12 +280,9 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveOnTheEventLoop) 
     mid_pNotify(*player, true);
   };
   player->FileName = folder.Name() + "/dat/uu.mid";
-  try {
-    player->Open();
-  } catch (const std::runtime_error&) {
-    GTEST_SKIP() << "no ALSA null device here";
-  }
+  player->Open();
   player->Play();
+  if (!player->WaitForSoundFont()) GTEST_SKIP() << "no ALSA null device here";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (successful < 3 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();

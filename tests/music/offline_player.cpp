@@ -19,7 +19,7 @@ void EnsureApplication() {
 }  // namespace
 
 OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFolder)
-    : player(FluidPlayerSetup{std::move(soundFontFolder), {}, true}), programFolder_(std::move(programFolder)) {
+    : player(FluidPlayerSetup{std::move(soundFontFolder), {}, LinkedSoundLibraries}), programFolder_(std::move(programFolder)) {
   EnsureApplication();
   player.OnNotify = [this] {
     heard.push_back({player.NotifyValue(), Now()});
@@ -29,33 +29,41 @@ OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFol
 
 void OfflinePlayer::PlayMusic(const std::string& Name) {
   powapon::PlayMusic(player, programFolder_, Name);
-  player.WaitForSoundFont();
+  if (!output_ && player.WaitForSoundFont()) output_ = std::make_unique<SimulatedOutput>(player.Stream(), silence_);
 }
 
-void OfflinePlayer::Render(double seconds) {
-  float left[kBlock];
-  float right[kBlock];
-  const auto blocks = std::lround(seconds * kSampleRate / kBlock);
-  for (long i = 0; i < blocks; ++i) {
-    player.Render(kBlock, left, right);
-    double sum = 0;
-    for (int j = 0; j < kBlock; ++j) {
-      sum += left[j] * left[j] + right[j] * right[j];
-      peak_ = std::max({peak_, std::abs(static_cast<double>(left[j])), std::abs(static_cast<double>(right[j]))});
+void OfflinePlayer::Listen(double seconds) {
+  const auto steps = std::lround(seconds * kSampleRate / kStep);
+  for (long i = 0; i < steps; ++i) {
+    if (output_) {
+      output_->Step();
+    } else {
+      silence_ += kStep;
     }
-    blockLoudness_.push_back(sum / (2 * kBlock));
     if (deliverReports) DeliverReports();
   }
 }
 
 void OfflinePlayer::DeliverReports() { QCoreApplication::processEvents(); }
 
+double OfflinePlayer::Now() const {
+  return static_cast<double>(output_ ? Sound().size() : std::size_t(silence_)) / kSampleRate;
+}
+
+const std::vector<float>& OfflinePlayer::Sound() const {
+  static const std::vector<float> kNone;
+  return output_ ? output_->Heard() : kNone;
+}
+
+long OfflinePlayer::Underruns() const { return output_ ? output_->Underruns() : 0; }
+
 double OfflinePlayer::Loudness(double from, double to) const {
-  const auto first = static_cast<std::size_t>(std::max(0L, std::lround(from * kSampleRate / kBlock)));
-  const auto last = std::min(blockLoudness_.size(), static_cast<std::size_t>(std::lround(to * kSampleRate / kBlock)));
+  const auto& sound = Sound();
+  const auto first = static_cast<std::size_t>(std::max(0L, std::lround(from * kSampleRate)));
+  const auto last = std::min(sound.size(), static_cast<std::size_t>(std::max(0L, std::lround(to * kSampleRate))));
   if (first >= last) return 0;
   double sum = 0;
-  for (std::size_t i = first; i < last; ++i) sum += blockLoudness_[i];
+  for (std::size_t i = first; i < last; ++i) sum += double(sound[i]) * sound[i];
   return std::sqrt(sum / static_cast<double>(last - first));
 }
 
@@ -65,13 +73,35 @@ double OfflinePlayer::QuietestStretch(double from, double to, double window) con
   return quietest;
 }
 
+double OfflinePlayer::Peak() const {
+  double peak = 0;
+  for (const float sample : Sound()) peak = std::max(peak, std::abs(double(sample)));
+  return peak;
+}
+
+double OfflinePlayer::Likeness(double first, double second, double seconds) const {
+  const auto& sound = Sound();
+  const auto a = std::size_t(std::lround(first * kSampleRate));
+  const auto b = std::size_t(std::lround(second * kSampleRate));
+  const auto n = std::size_t(std::lround(seconds * kSampleRate));
+  if (std::max(a, b) + n > sound.size()) return 0;
+  double product = 0, energyA = 0, energyB = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    product += double(sound[a + i]) * sound[b + i];
+    energyA += double(sound[a + i]) * sound[a + i];
+    energyB += double(sound[b + i]) * sound[b + i];
+  }
+  return product / std::sqrt(energyA * energyB + 1e-30);
+}
+
 std::vector<double> OfflinePlayer::Onsets(double level) const {
   std::vector<double> onsets;
   bool loud = false;
-  for (std::size_t i = 0; i < blockLoudness_.size(); ++i) {
-    const double rms = std::sqrt(blockLoudness_[i]);
+  const auto& sound = Sound();
+  for (std::size_t at = 0; at + kStep <= sound.size(); at += kStep) {
+    const double rms = Loudness(double(at) / kSampleRate, double(at + kStep) / kSampleRate);
     if (!loud && rms > level) {
-      onsets.push_back(static_cast<double>(i) * kBlock / kSampleRate);
+      onsets.push_back(static_cast<double>(at) / kSampleRate);
       loud = true;
     } else if (loud && rms < level / 4) {
       loud = false;

@@ -1,20 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "music/background_play.h"
 #include "music/fluid_media_player.h"
+#include "music/simulated_output.h"
 
 namespace powapon::test {
 
-// The real FluidSynth player with no audio output: the test renders its sound block by block, and
-// the reports it queues are delivered by the event loop after each block, where mid_pNotify
-// handles them as the window does. Time is counted in rendered frames.
+// The real player, its synthesizer and its stream, played through a simulated sound server in the
+// test's own time (SimulatedOutput, with the program's own buffer sizes). The reports it queues are
+// delivered by the event loop after every step of 64 frames, where mid_pNotify handles them as the
+// window does. Time is what the listener has heard, in seconds.
 class OfflinePlayer {
  public:
   static constexpr int kSampleRate = static_cast<int>(BackgroundPlay::kSampleRate);
-  static constexpr int kBlock = 64;
+  static constexpr int kStep = SimulatedOutput::kStep;
 
   explicit OfflinePlayer(std::string programFolder, std::string soundFontFolder = kSoundFontFolder);
 
@@ -26,31 +29,36 @@ class OfflinePlayer {
 
   struct Heard {
     TMPNotifyValues value;
-    double at;  // seconds of rendered sound
+    double at;  // seconds heard
   };
   std::vector<Heard> heard;
 
   // PlayMusic on the player; the first time, waits for the SoundFont so that the sound starts
-  // with the first rendered frame.
+  // with the listening.
   void PlayMusic(const std::string& Name);
-  void Render(double seconds);
+  void Listen(double seconds);
   void DeliverReports();
 
-  double Now() const { return static_cast<double>(blockLoudness_.size()) * kBlock / kSampleRate; }
-  // Root-mean-square level of the sound between two times.
+  double Now() const;
+  const std::vector<float>& Sound() const;
+  long Underruns() const;
+  // Root-mean-square level of what was heard between two times.
   double Loudness(double from, double to) const;
   // The level of the quietest stretch of `window` seconds between two times.
   double QuietestStretch(double from, double to, double window) const;
-  double Peak() const { return peak_; }
-  // Where the sound rises above `level` after having fallen below a quarter of it.
+  double Peak() const;
+  // How alike two stretches of what was heard are: 1 when they are the same sound.
+  double Likeness(double first, double second, double seconds) const;
+  // Where the sound rises above `level` (over a step) after having fallen below a quarter of it.
   std::vector<double> Onsets(double level) const;
   std::vector<double> ReportTimes(TMPNotifyValues value) const;
   int Count(TMPNotifyValues value) const { return static_cast<int>(ReportTimes(value).size()); }
 
  private:
   std::string programFolder_;
-  std::vector<double> blockLoudness_;  // mean square of each block
-  double peak_ = 0;
+  std::unique_ptr<SimulatedOutput> output_;
+  // Time that passed before there was an output to hear (no SoundFont, say).
+  long silence_ = 0;
 };
 
 }  // namespace powapon::test

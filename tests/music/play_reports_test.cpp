@@ -1,8 +1,7 @@
-// Which completion report each play gets, and when the rendering thread calls a play ended.
+// Which completion report each play gets.
 #include <gtest/gtest.h>
 
 #include "music/play_reports.h"
-#include "music/play_watch.h"
 
 namespace powapon {
 namespace {
@@ -49,31 +48,6 @@ TEST(PlayReportsTest, NothingWaitingMeansNothingToCut) {
   reports.Resolve(play.id, PlayOutcome::ReachedEnd);
   EXPECT_EQ(reports.Cut(), std::nullopt);
   EXPECT_FALSE(reports.Begin().superseded);
-}
-
-TEST(PlayWatchTest, EndsWhenTheTickReachesTheLastTickAndOnlyOnce) {
-  PlayWatch watch(7, 960);
-  EXPECT_EQ(watch.OnTick(0), std::nullopt);
-  EXPECT_EQ(watch.OnTick(959), std::nullopt);
-  EXPECT_EQ(watch.OnTick(961), PlayOutcome::ReachedEnd);
-  EXPECT_TRUE(watch.Over());
-  EXPECT_EQ(watch.OnTick(1000), std::nullopt);
-  // The player calls itself done seconds later; that is no failure.
-  EXPECT_EQ(watch.OnPlayerDone(), std::nullopt);
-  EXPECT_EQ(watch.PlayId(), 7U);
-}
-
-TEST(PlayWatchTest, PlayerDoneBeforeTheEndIsAFailure) {
-  PlayWatch watch(1, 960);
-  EXPECT_EQ(watch.OnPlayerDone(), PlayOutcome::Failed);
-  EXPECT_EQ(watch.OnTick(960), std::nullopt);
-}
-
-TEST(PlayWatchTest, RenewedPlayTakesOverTheOutcome) {
-  PlayWatch watch(1, 960);
-  watch.Renew(2);
-  EXPECT_EQ(watch.OnTick(960), PlayOutcome::ReachedEnd);
-  EXPECT_EQ(watch.PlayId(), 2U);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The program's own two tunes, as the build writes them into the app folder, rendered offline.
-#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "music/background_play.h"
+#include "music/fluid_channel_synth.h"
 #include "music/offline_player.h"
 #include "music/sound_font.h"
+#include "music/tune_round.h"
 
 namespace powapon::test {
 namespace {
@@ -22,16 +23,18 @@ class TuneTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(TuneTest, LoopsForHalfAMinuteToAMinuteWithoutFallingSilent) {
   OfflinePlayer rig(POWAPON_APP_DIR "/");
   rig.PlayMusic(GetParam());
-  while (rig.Count(V::nvSuccessful) == 0 && rig.Now() < 61) rig.Render(1.0);
+  while (rig.Count(V::nvSuccessful) == 0 && rig.Now() < 61) rig.Listen(1.0);
   ASSERT_EQ(rig.Count(V::nvSuccessful), 1);
-  const double length = rig.ReportTimes(V::nvSuccessful)[0];
-  rig.Render(3.0);
+  // The end is reported a moment before it is heard.
+  const double length = rig.ReportTimes(V::nvSuccessful)[0] + BackgroundPlay::kReportAheadFrames / BackgroundPlay::kSampleRate;
+  rig.Listen(3.0);
 
   EXPECT_GE(length, 30.0);
   EXPECT_LE(length, 60.0);
   EXPECT_GT(rig.QuietestStretch(0, length + 3, 0.5), 0.01);
   EXPECT_GT(rig.Loudness(0, length), 0.03);
   EXPECT_LT(rig.Peak(), 1.0);
+  EXPECT_EQ(rig.Underruns(), 0);
   RecordProperty("seconds", std::to_string(length));
   RecordProperty("loudness", std::to_string(rig.Loudness(0, length)));
   RecordProperty("quietest_half_second", std::to_string(rig.QuietestStretch(0, length + 3, 0.5)));
@@ -44,29 +47,21 @@ TEST_P(TuneTest, LoopsForHalfAMinuteToAMinuteWithoutFallingSilent) {
 TEST_P(TuneTest, NeverRunsOutOfVoices) {
   const auto soundFont = FindSoundFont(kSoundFontFolder);
   ASSERT_TRUE(soundFont) << "no SoundFont in " << kSoundFontFolder;
-  std::unique_ptr<fluid_settings_t, decltype(&delete_fluid_settings)> settings(new_fluid_settings(),
-                                                                              &delete_fluid_settings);
-  ApplyBackgroundPlaySettings(settings.get());
-  std::unique_ptr<fluid_synth_t, decltype(&delete_fluid_synth)> synth(new_fluid_synth(settings.get()),
-                                                                      &delete_fluid_synth);
-  ASSERT_NE(fluid_synth_sfload(synth.get(), soundFont->c_str(), 1), FLUID_FAILED);
-  std::unique_ptr<fluid_player_t, decltype(&delete_fluid_player)> player(new_fluid_player(synth.get()),
-                                                                        &delete_fluid_player);
-  const std::string tune = std::string(POWAPON_APP_DIR "/dat/") + GetParam();
-  ASSERT_EQ(fluid_player_add(player.get(), tune.c_str()), FLUID_OK);
-  fluid_player_set_loop(player.get(), 2);
-  ASSERT_EQ(fluid_player_play(player.get()), FLUID_OK);
+  auto tune = std::make_shared<const Tune>(ReadTune(std::string(POWAPON_APP_DIR "/dat/") + GetParam()));
+  FluidChannelSynth synth(*soundFont);
+  TuneRound first(tune, 0, 0);
+  TuneRound second(tune, 1, first.End());
 
-  constexpr int kBlock = 64;
-  float left[kBlock];
-  float right[kBlock];
+  constexpr int kBlock = BackgroundPlay::kSynthBlock;
+  std::vector<float> sound(4 * kBlock);
+  float* planes[] = {&sound[0], &sound[kBlock], &sound[2 * kBlock], &sound[3 * kBlock]};
   int mostVoices = 0;
-  // Two rounds of at most a minute each, with room to spare.
-  const auto mostFrames = static_cast<long>(150 * BackgroundPlay::kSampleRate);
-  for (long frames = 0; fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING && frames < mostFrames;
-       frames += kBlock) {
-    fluid_synth_write_float(synth.get(), kBlock, left, 0, 1, right, 0, 1);
-    mostVoices = std::max(mostVoices, fluid_synth_get_active_voice_count(synth.get()));
+  // Two rounds and the ringing of the second.
+  for (std::int64_t at = 0; at < second.End() + 3 * std::int64_t(BackgroundPlay::kSampleRate); at += kBlock) {
+    first.SendUntil(at, synth);
+    if (at >= second.Start()) second.SendUntil(at, synth);
+    synth.Render(kBlock, planes);
+    mostVoices = std::max(mostVoices, synth.ActiveVoices());
   }
 
   EXPECT_GT(mostVoices, 0);

@@ -2,9 +2,6 @@
 
 #include <stdlib.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -28,10 +25,6 @@ std::string ReadFrom(const fs::path& path, std::size_t from, std::size_t to) {
   return text;
 }
 
-QJsonArray JsonArray(const std::optional<std::string>& text) {
-  if (!text) return {};
-  return QJsonDocument::fromJson(QByteArray::fromStdString(*text)).array();
-}
 
 }  // namespace
 
@@ -65,9 +58,14 @@ PrivateSoundServer::PrivateSoundServer() {
   const bool answers = Eventually(
       [&] { return !server_->Running() || Pactl({"info"}).has_value(); }, std::chrono::seconds(30),
       std::chrono::milliseconds(100));
-  const QJsonArray sinks = JsonArray(Pactl({"list", "sinks"}));
-  for (const auto& sink : sinks)
-    if (sink.toObject()["name"].toString() == kSinkName) sinkIndex_ = sink.toObject()["index"].toInt();
+  // "list short sinks": one line a sink, its index first and its name second.
+  std::istringstream sinks(Pactl({"list", "short", "sinks"}).value_or(""));
+  for (std::string line; std::getline(sinks, line);) {
+    std::istringstream fields(line);
+    int index = -1;
+    std::string name;
+    if (fields >> index >> name && name == kSinkName) sinkIndex_ = index;
+  }
   if (!answers || !server_->Running() || sinkIndex_ < 0) {
     const std::string output = ReadFrom(scratch_ / "pulseaudio.out", 0, 4096);
     server_.reset();
@@ -91,28 +89,61 @@ std::map<std::string, std::string> PrivateSoundServer::Environment() const {
           {"PULSE_CLIENTCONFIG", (scratch_ / "client.conf").string()}};
 }
 
+std::string PrivateSoundServer::Monitor() const { return std::string(kSinkName) + ".monitor"; }
+
 std::optional<std::string> PrivateSoundServer::Pactl(const std::vector<std::string>& arguments) const {
-  std::vector<std::string> argv = {"pactl", "-f", "json"};
+  std::vector<std::string> argv = {"pactl"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto environment = Environment();
-  // Numbers in the JSON answer are written in the C locale's way only then.
+  // The listing's labels are English only then.
   environment["LC_ALL"] = "C";
   return RunCommand(argv, environment, std::chrono::seconds(10));
 }
 
+// pactl's plain listing: its JSON listing cannot carry names outside ASCII, such as the toy's.
 std::optional<std::vector<PrivateSoundServer::Stream>> PrivateSoundServer::Streams() const {
   const auto answer = Pactl({"list", "sink-inputs"});
   if (!answer) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*answer));
-  if (!document.isArray()) return std::nullopt;
   std::vector<Stream> streams;
-  for (const auto& item : document.array()) {
-    const QJsonObject input = item.toObject();
-    if (input["sink"].toInt(-1) != sinkIndex_) continue;
-    const QJsonObject properties = input["properties"].toObject();
-    streams.push_back({input["index"].toInt(-1), pid_t(properties["application.process.id"].toString().toInt()),
-                       properties["media.name"].toString().toStdString(), input["corked"].toBool()});
+  int sink = -1;
+  const auto keep = [&] {
+    if (!streams.empty() && sink != sinkIndex_) streams.pop_back();
+  };
+  std::istringstream lines(*answer);
+  for (std::string line; std::getline(lines, line);) {
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    const std::string text = line.substr(start);
+    const auto value = [&](const std::string& key) -> std::optional<std::string> {
+      if (!text.starts_with(key)) return std::nullopt;
+      std::string rest = text.substr(key.size());
+      if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+      return rest;
+    };
+    if (const auto index = value("Sink Input #")) {
+      keep();
+      streams.push_back({});
+      streams.back().index = std::stoi(*index);
+      sink = -1;
+    } else if (streams.empty()) {
+      continue;
+    } else if (const auto at = value("Sink: ")) {
+      sink = std::stoi(*at);
+    } else if (const auto corked = value("Corked: ")) {
+      streams.back().corked = *corked == "yes";
+    } else if (const auto pid = value("application.process.id = ")) {
+      streams.back().pid = pid_t(std::stoi(*pid));
+    } else if (const auto name = value("media.name = ")) {
+      streams.back().mediaName = *name;
+    } else if (const auto name = value("application.name = ")) {
+      streams.back().applicationName = *name;
+    } else if (const auto icon = value("application.icon_name = ")) {
+      streams.back().iconName = *icon;
+    } else if (const auto role = value("media.role = ")) {
+      streams.back().role = *role;
+    }
   }
+  keep();
   return streams;
 }
 

@@ -34,6 +34,9 @@ class PrivateSoundServer {
     int index = -1;
     pid_t pid = 0;  // application.process.id
     std::string mediaName;
+    std::string applicationName;
+    std::string iconName;
+    std::string role;
     bool corked = false;
   };
   // The playback streams on the null sink now, or nothing when the server could not be asked.
@@ -48,6 +51,8 @@ class PrivateSoundServer {
   std::vector<std::string> Underruns(const std::string& mediaName, std::size_t from, std::size_t to) const;
 
   const std::filesystem::path& LogFile() const { return log_; }
+  // The source that hears everything played on the null sink.
+  std::string Monitor() const;
 
  private:
   std::optional<std::string> Pactl(const std::vector<std::string>& arguments) const;

@@ -51,6 +51,7 @@ const std::string& TestAppFolder::ProfileBytes() {
 
 TestAppFolder::TestAppFolder() : folder_("powapon-app-"), path_(folder_.Path()) {
   fs::copy_file(POWAPON_EXECUTABLE, Executable());
+  fs::copy(fs::path(POWAPON_EXECUTABLE).parent_path() / "music", path_ / "music");
   for (const std::string& name : PictureNames()) WriteFile(Picture(name), SolidBmp(ColourOf(name)));
   fs::create_directories(path_ / "dat");
   std::ofstream(Profile(), std::ios::binary) << ProfileBytes();

@@ -9,8 +9,9 @@
 
 namespace powapon::testing {
 
-// A temporary copy of the app folder: the built executable beside pictures of one solid colour
-// each and data files made by the test. A test may change any of them before the program starts.
+// A temporary copy of the app folder: the built executable and its sound libraries beside pictures
+// of one solid colour each and data files made by the test. A test may change any of them before
+// the program starts.
 class TestAppFolder {
  public:
   TestAppFolder();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <fluidsynth.h>
+
+#include <string>
+
+#include "music/channel_synth.h"
+
+namespace powapon {
+
+// The two channel sets on one FluidSynth synthesizer with 32 MIDI channels: channel c of set s is
+// the synthesizer's channel 2c + s. FluidSynth mixes channel n into stereo pair n mod 2 and its
+// reverb and chorus unit n mod 2, so each set is heard on a pair of its own, effects included.
+class FluidChannelSynth final : public ChannelSynth {
+ public:
+  // Loads the SoundFont; throws std::runtime_error when the synthesizer cannot be made or the
+  // SoundFont cannot be loaded.
+  explicit FluidChannelSynth(const std::string& soundFont);
+  ~FluidChannelSynth() override;
+  FluidChannelSynth(const FluidChannelSynth&) = delete;
+  FluidChannelSynth& operator=(const FluidChannelSynth&) = delete;
+
+  void Send(int set, const ScoreEvent& event, const Score& score) override;
+  void Reset(int set, bool silence) override;
+  void SilenceAll() override;
+  void Render(int frames, float* const planes[2 * kSets]) override;
+
+  // The voices sounding now, in both sets.
+  int ActiveVoices() const;
+
+ private:
+  void Drain();
+  void Process(int frames, float* const planes[2 * kSets]);
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  // The effects still ring after a silence: the next render runs them dry first.
+  bool drain_ = false;
+};
+
+}  // namespace powapon

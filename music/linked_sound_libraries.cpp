@@ -1,0 +1,19 @@
+#include "music/fluid_channel_synth.h"
+#include "music/sound_libraries.h"
+
+namespace powapon {
+namespace {
+
+class LinkedLibraries final : public SoundLibraries {
+ public:
+  std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice) override { return powapon::OpenOutput(choice); }
+  std::unique_ptr<ChannelSynth> MakeSynth(const std::string& soundFont) override {
+    return std::make_unique<FluidChannelSynth>(soundFont);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SoundLibraries> LinkedSoundLibraries() { return std::make_unique<LinkedLibraries>(); }
+
+}  // namespace powapon

@@ -1,0 +1,263 @@
+// The music stream with a synthesizer that writes down what it is sent, played through the
+// simulated sound server with the program's own buffer sizes: where rounds start, when their ends
+// are reported, what a stop, a close or a missing repeat lets the listener hear.
+#include "music/music_stream.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "music/background_play.h"
+#include "music/fake_channel_synth.h"
+#include "music/simulated_output.h"
+#include "tools/make_midi/midi_writer.h"
+
+namespace powapon::test {
+namespace {
+
+using ::testing::Each;
+using ::testing::Ge;
+using ::testing::Not;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+constexpr double kRate = BackgroundPlay::kSampleRate;
+constexpr double kStepSeconds = SimulatedOutput::kStep / kRate;
+constexpr float kSet0 = FakeChannelSynth::kLevel[0];
+constexpr float kSet1 = FakeChannelSynth::kLevel[1];
+// What the sound card has taken when a restart comes, and the step in which it comes.
+constexpr double kRestartHeard = (SimulatedOutput::kCardFrames + 2 * SimulatedOutput::kStep) / kRate;
+
+// A tune at 120 beats a minute (960 ticks a second) of the given messages, `seconds` long.
+std::shared_ptr<const Tune> TuneOf(std::vector<make_midi::MidiEvent> events, double seconds) {
+  return std::make_shared<const Tune>(
+      CheckTune(make_midi::EncodeMidiFile(480, {std::move(events)}, std::lround(seconds * 960))));
+}
+
+make_midi::MidiEvent NoteOn(double seconds, int key) {
+  return {std::lround(seconds * 960), 1, {0x90, std::uint8_t(key), 100}};
+}
+make_midi::MidiEvent NoteOff(double seconds, int key) { return {std::lround(seconds * 960), 0, {0x80, std::uint8_t(key), 0}}; }
+
+class MusicStreamTest : public ::testing::Test {
+ protected:
+  struct Report {
+    std::uint64_t playId;
+    PlayOutcome outcome;
+    double heard;
+    std::int64_t rendered;
+  };
+
+  MusicStreamTest() {
+    auto fake = std::make_unique<FakeChannelSynth>();
+    synth = fake.get();
+    stream.Attach(std::move(fake));
+  }
+
+  // Lets the listener hear `seconds` more. After every step the reports are handled as the window
+  // handles them: an end brings a repeat while `repeat` holds, and without one the round ahead is
+  // dropped.
+  void Listen(double seconds) {
+    for (long i = std::lround(seconds / kStepSeconds); i > 0; --i) {
+      output.Step();
+      for (const auto& [playId, outcome] : std::exchange(pending, {})) {
+        reports.push_back({playId, outcome, Now(), synth->rendered});
+        if (outcome == PlayOutcome::ReachedEnd && repeat) stream.Play(++lastId);
+      }
+      if (stream.AwaitingRepeat()) stream.DropRepeat();
+    }
+  }
+  void Play() { stream.Play(++lastId); }
+
+  double Now() const { return double(output.Heard().size()) / kRate; }
+  // Every level heard between two times.
+  std::vector<float> Levels(double from, double to) const {
+    const auto& heard = output.Heard();
+    return {heard.begin() + std::lround(from * kRate), heard.begin() + std::lround(to * kRate)};
+  }
+  // The frames where the heard level rises.
+  std::vector<long> Rises() const {
+    std::vector<long> rises;
+    const auto& heard = output.Heard();
+    for (std::size_t i = 1; i < heard.size(); ++i) {
+      if (heard[i] > heard[i - 1]) rises.push_back(long(i));
+    }
+    return rises;
+  }
+  std::vector<FakeChannelSynth::Sent> NotesOn() const {
+    std::vector<FakeChannelSynth::Sent> notes;
+    for (const auto& sent : synth->sent) {
+      if ((sent.status & 0xF0) == 0x90) notes.push_back(sent);
+    }
+    return notes;
+  }
+
+  std::vector<std::pair<std::uint64_t, PlayOutcome>> pending;
+  MusicStream stream{[this](std::uint64_t playId, PlayOutcome outcome) { pending.emplace_back(playId, outcome); },
+                     nullptr};
+  FakeChannelSynth* synth = nullptr;
+  SimulatedOutput output{stream, 0};
+  std::vector<Report> reports;
+  bool repeat = true;
+  std::uint64_t lastId = 0;
+};
+
+TEST(TuneRoundTest, MessagesFallOnTheNearestBlockAndARoundLastsWholeBlocks) {
+  EXPECT_EQ(TuneRound::OnBlock(31), 0);
+  EXPECT_EQ(TuneRound::OnBlock(32), 64);
+  EXPECT_EQ(TuneRound::OnBlock(95), 64);
+  EXPECT_EQ(TuneRound::OnBlock(22050), 22080);
+  const TuneRound shortest(TuneOf({NoteOn(0, 60)}, 0.001), 0, 1000);
+  EXPECT_EQ(shortest.Length(), 64);
+  EXPECT_EQ(shortest.End(), 1064);
+}
+
+// Each round starts on the block where the last one ends, on the other channel set, and the
+// listener hears every round exactly one round's length after the last. Each end is reported a
+// little before the listener hears it, long after it was rendered.
+TEST_F(MusicStreamTest, RoundsFollowEachOtherExactlyAndEachEndIsReportedAsItIsHeard) {
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
+  Play();
+  Listen(4.5);
+
+  const long length = TuneRound::OnBlock(22050);
+  const auto notes = NotesOn();
+  ASSERT_GE(notes.size(), 5U);
+  for (std::size_t i = 1; i < 5; ++i) {
+    EXPECT_EQ(notes[i].frame - notes[i - 1].frame, length) << "round " << i;
+    EXPECT_EQ(notes[i].set, int(i % 2)) << "round " << i;
+  }
+  const auto rises = Rises();
+  ASSERT_GE(rises.size(), 5U);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(rises[i] - rises[i - 1], length) << "round " << i;
+  EXPECT_THAT(Levels(0.1, 0.4), Each(kSet0));
+  EXPECT_THAT(Levels(1.1, 1.4), Each(kSet1));
+
+  ASSERT_THAT(reports, SizeIs(4));
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double end = double(rises[0] + long(i + 1) * length) / kRate;
+    EXPECT_EQ(reports[i].playId, i + 1);
+    EXPECT_EQ(reports[i].outcome, PlayOutcome::ReachedEnd);
+    EXPECT_NEAR(reports[i].heard, end - BackgroundPlay::kReportAheadFrames / kRate, kStepSeconds);
+    EXPECT_GT(double(reports[i].rendered) / kRate, end + 0.9) << "rendered well ahead of the listener";
+  }
+  EXPECT_EQ(output.Underruns(), 0);
+}
+
+struct RingCase {
+  const char* name;
+  bool repeat;
+  float afterTheEnd;
+};
+
+class RoundAheadTest : public MusicStreamTest, public ::testing::WithParamInterface<RingCase> {};
+
+// The note of the last round is still held at its end, so it rings on. With a repeat the next
+// round is heard with it; without one, nothing of the next round is ever heard.
+TEST_P(RoundAheadTest, TheRoundAheadIsKeptWithARepeatAndNeverHeardWithout) {
+  repeat = GetParam().repeat;
+  stream.Open(TuneOf({NoteOn(0, 60)}, 1.0));
+  Play();
+  Listen(2.7);
+
+  ASSERT_THAT(reports, SizeIs(repeat ? 2 : 1));
+  const double end = double(Rises()[0] + TuneRound::OnBlock(22050)) / kRate;
+  EXPECT_THAT(Levels(0.1, end), Each(kSet0));
+  EXPECT_THAT(Levels(end + 0.001, end + 0.5), Each(GetParam().afterTheEnd));
+  EXPECT_FALSE(stream.AwaitingRepeat());
+  EXPECT_EQ(output.Underruns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeat, RoundAheadTest,
+                         ::testing::Values(RingCase{"Repeated", true, kSet0 + kSet1},
+                                           RingCase{"NotRepeated", false, kSet0}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(MusicStreamTest, StopIsHeardAtOnceAndPlayGoesOnFromWhereTheListenerWas) {
+  stream.Open(TuneOf({{0, 0, {0xC0, 5}}, NoteOn(0, 60), NoteOff(1.0, 60), NoteOn(1.5, 64), NoteOff(1.9, 64)}, 2.0));
+  Play();
+  Listen(0.8);
+  const double stoppedAt = Now();
+  stream.Stop();
+  Listen(0.5);
+  EXPECT_THAT(Levels(stoppedAt + kRestartHeard, Now()), Each(0.0F));
+  const std::size_t sentBefore = synth->sent.size();
+
+  const double resumedAt = Now();
+  Play();
+  Listen(1.5);
+  // The channels are set up again, the note that was cut is not played again, and the next note
+  // comes as far after the resume as it came after the stop.
+  const std::vector<FakeChannelSynth::Sent> resumed(synth->sent.begin() + std::ptrdiff_t(sentBefore), synth->sent.end());
+  ASSERT_THAT(resumed, Not(IsEmpty()));
+  EXPECT_EQ(resumed[0].status, 0xC0);
+  const auto note = std::find_if(resumed.begin(), resumed.end(), [](const auto& sent) { return sent.status == 0x90; });
+  ASSERT_NE(note, resumed.end());
+  EXPECT_EQ(note->data1, 64);
+  const auto rises = Rises();
+  ASSERT_THAT(rises, SizeIs(Ge(2U)));
+  EXPECT_NEAR(double(rises[1]) / kRate - resumedAt, 1.5 - stoppedAt, 0.03);
+  ASSERT_THAT(reports, SizeIs(1));
+  EXPECT_EQ(reports[0].playId, 2U);
+}
+
+TEST_F(MusicStreamTest, OpenEndsTheTuneAtOnceAndTheNextStartsAtOnce) {
+  stream.Open(TuneOf({NoteOn(0, 60)}, 2.0));
+  Play();
+  Listen(0.5);
+  const double openedAt = Now();
+  stream.Open(TuneOf({NoteOn(0, 64)}, 2.0));
+  Listen(0.3);
+  EXPECT_THAT(Levels(openedAt + kRestartHeard, Now()), Each(0.0F));
+
+  const double playedAt = Now();
+  Play();
+  Listen(0.5);
+  EXPECT_THAT(Levels(playedAt + kRestartHeard, Now()), Each(kSet0));
+  EXPECT_THAT(reports, IsEmpty());
+  EXPECT_EQ(output.Underruns(), 0);
+}
+
+TEST_F(MusicStreamTest, CloseEndsTheTuneAndLeavesNothingToPlay) {
+  stream.Open(TuneOf({NoteOn(0, 60)}, 2.0));
+  Play();
+  Listen(0.5);
+  const double closedAt = Now();
+  stream.Close();
+  Play();
+  Listen(0.5);
+  EXPECT_THAT(Levels(closedAt + kRestartHeard, Now()), Each(0.0F));
+  EXPECT_THAT(reports, IsEmpty());
+}
+
+// A play asked for while one runs takes it over: nothing is restarted and its end is reported
+// under the newer id.
+TEST_F(MusicStreamTest, PlayWhileRunningTakesOverTheOutcome) {
+  repeat = false;
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
+  Play();
+  Listen(0.3);
+  Play();
+  Listen(1.0);
+  EXPECT_THAT(Rises(), SizeIs(1));
+  ASSERT_THAT(reports, SizeIs(1));
+  EXPECT_EQ(reports[0].playId, 2U);
+}
+
+TEST_F(MusicStreamTest, WithoutOutputOrSynthesizerEveryPlayFails) {
+  stream.Open(TuneOf({NoteOn(0, 60)}, 1.0));
+  Play();
+  stream.Fail();
+  Play();
+  Listen(0.1);
+  ASSERT_THAT(reports, SizeIs(2));
+  EXPECT_EQ(reports[0].outcome, PlayOutcome::Failed);
+  EXPECT_EQ(reports[1].outcome, PlayOutcome::Failed);
+  EXPECT_EQ(reports[1].playId, 2U);
+}
+
+}  // namespace
+}  // namespace powapon::test
