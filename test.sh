@@ -16,9 +16,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPOWAPON_SANITIZE=ON -DPO
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
 
-# The music player is shared by the UI thread, the audio thread and the loader thread.
+# The music player is shared by the user-interface thread and the music's own thread.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_TSAN=ON -DPOWAPON_WERROR=ON >/dev/null
-music_tests=(music_logic_test music_player_test music_tunes_test music_form_test)
+music_tests=(music_logic_test music_player_test music_tunes_test)
 cmake --build build-tsan -j"$jobs" --target "${music_tests[@]}"
 for test in "${music_tests[@]}"; do
   echo "ThreadSanitizer: $test"

@@ -6,7 +6,7 @@
 
 #include "music/channel_synth.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 
 // A synthesizer that writes down what it is sent, and where along its own rendering: each set
 // sounds a steady level of its own while it has a note on, so a test can hear which sets are in
@@ -55,4 +55,4 @@ class FakeChannelSynth final : public ChannelSynth {
   int notesOn_[kSets] = {0, 0};
 };
 
-}  // namespace powapon::test
+}  // namespace powapon::testing

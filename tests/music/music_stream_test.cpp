@@ -14,7 +14,7 @@
 #include "music/simulated_output.h"
 #include "tools/make_midi/midi_writer.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::Each;
@@ -260,4 +260,4 @@ TEST_F(MusicStreamTest, WithoutOutputOrSynthesizerEveryPlayFails) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -2,10 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "music/fake_media_player.h"
+#include "support/fake_media_player.h"
 #include "music/play_music.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -89,4 +89,4 @@ TEST(MidPNotifyTest, FailedRepeatIsSwallowed) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

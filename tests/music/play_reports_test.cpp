@@ -3,7 +3,7 @@
 
 #include "music/play_reports.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 using V = TMPNotifyValues;
@@ -51,4 +51,4 @@ TEST(PlayReportsTest, NothingWaitingMeansNothingToCut) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -7,7 +7,7 @@
 #include "music/midi_structure.h"
 #include "tools/make_midi/midi_writer.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -76,4 +76,4 @@ TEST(ScoreTest, SystemExclusiveKeepsItsBodyWithoutTheClosingByte) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -6,7 +6,7 @@
 #include "music/test_tunes.h"
 #include "music/tune_file.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -89,4 +89,4 @@ TEST(TuneFileTest, OnlyAPlainReadableFileIsRead) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -10,7 +10,7 @@
 #include "music/sound_font.h"
 #include "music/tune_round.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using V = TMPNotifyValues;
@@ -73,4 +73,4 @@ INSTANTIATE_TEST_SUITE_P(Tunes, TuneTest, ::testing::Values("uu.mid", "88.mid"),
                          [](const auto& param) { return std::string(param.param[0] == 'u' ? "uu" : "n88"); });
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing
