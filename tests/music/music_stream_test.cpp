@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "music/background_play.h"
-#include "music/fake_channel_synth.h"
+#include "support/fake_channel_synth.h"
 #include "music/simulated_output.h"
 #include "tools/make_midi/midi_writer.h"
 
