@@ -59,10 +59,10 @@ std::unique_ptr<PulseOutput> PulseOutput::Connect() {
     return nullptr;
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(BackgroundPlay::kSampleRate), 2};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(BackgroundPlay::kSampleRate), 2};
   pa_proplist* media = pa_proplist_new();
   pa_proplist_sets(media, PA_PROP_MEDIA_ROLE, "music");
-  output->stream_ = pa_stream_new_with_proplist(output->context_, kToyName, &spec, nullptr, media);
+  output->stream_ = pa_stream_new_with_proplist(output->context_, kToyName, &format, nullptr, media);
   pa_proplist_free(media);
   if (!output->stream_) return nullptr;
   pa_buffer_attr buffer{};
@@ -108,6 +108,11 @@ void PulseOutput::Run(SoundSource& source, const Wakeup& wakeup, const std::atom
   pa_io_event* woken = api->io_new(api, wakeup.Fd(), PA_IO_EVENT_INPUT, &PulseOutput::OnWake, this);
   dueTimer_ = pa_context_rttime_new(context_, PA_USEC_INVALID, &PulseOutput::OnDue, this);
 
+  // A server that keeps less than two blocks gets smaller pieces, or it would never ask for a whole one.
+  pieceFrames_ = kBlockFrames;
+  if (const pa_buffer_attr* buffer = pa_stream_get_buffer_attr(stream_)) {
+    pieceFrames_ = std::clamp<std::size_t>(buffer->tlength / kFrameBytes / 2, BackgroundPlay::kSynthBlock, kBlockFrames);
+  }
   // A new stream writes from its start.
   written_ = 0;
   source.Restarted(0);
@@ -143,10 +148,10 @@ void PulseOutput::Write() {
   if (!first_) {
     const std::size_t writable = pa_stream_writable_size(stream_);
     if (writable == static_cast<std::size_t>(-1)) return;
-    frames = writable / kFrameBytes / kBlockFrames * kBlockFrames;
+    frames = writable / kFrameBytes / pieceFrames_ * pieceFrames_;
   }
   while (frames > 0) {
-    const std::size_t piece = std::min<std::size_t>(frames, kBlockFrames);
+    const std::size_t piece = std::min<std::size_t>(frames, pieceFrames_);
     const std::size_t filled = Gather(piece);
     if (filled > 0) pa_stream_write(stream_, samples_.data(), filled * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     written_ += std::int64_t(filled);
