@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
     if (Form1) Form1->EndSession();
   };
   EndNotice endNotice(endSession, [&Form1] { return Form1 && Form1->Closed(); });
-  Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer(std::make_unique<QtCallQueue>())});
+  Form1 = std::make_unique<TForm1>(
+      FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer(std::make_unique<QtCallQueue>())});
 
   Form1->Create();
   if (Form1->SessionEnded()) return 0;

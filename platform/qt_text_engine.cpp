@@ -24,7 +24,8 @@ int QtTextEngine::TextWidth(const TFont& font, std::string_view text) {
   return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
 }
 
-void QtTextEngine::TextOut(Bitmap& bitmap, int x, int y, std::string_view text, const TFont& font, const TBrush& brush) {
+void QtTextEngine::TextOut(Bitmap& bitmap, int x, int y, std::string_view text, const TFont& font,
+                           const TBrush& brush) {
   QImage target(reinterpret_cast<uchar*>(bitmap.Pixels.data()), bitmap.Width, bitmap.Height,
                 qsizetype(bitmap.Width) * 4, QImage::Format_RGB32);
   const QFont f = ToQFont(font);

@@ -11,9 +11,7 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas& canvas, const TRect& Source) 
   owner_.Changed();
 }
 
-int TCanvas::TextWidth(std::string_view text) {
-  return text_ ? text_->TextWidth(Font, text) : 0;
-}
+int TCanvas::TextWidth(std::string_view text) { return text_ ? text_->TextWidth(Font, text) : 0; }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (text_) text_->TextOut(owner_.CanvasBitmap(), x, y, text, Font, Brush);

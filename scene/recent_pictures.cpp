@@ -6,9 +6,8 @@
 namespace powapon {
 
 std::optional<Bitmap> RecentPictures::Decode(std::span<const std::uint8_t> bytes) {
-  const auto seen = std::find_if(entries_.begin(), entries_.end(), [bytes](const Entry& entry) {
-    return std::ranges::equal(entry.bytes, bytes);
-  });
+  const auto seen = std::find_if(entries_.begin(), entries_.end(),
+                                 [bytes](const Entry& entry) { return std::ranges::equal(entry.bytes, bytes); });
   if (seen != entries_.end()) {
     std::rotate(seen, seen + 1, entries_.end());
     return entries_.back().picture;

@@ -17,8 +17,7 @@
 
 namespace powapon {
 
-Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder,
-             SceneHost& host)
+Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder, SceneHost& host)
     : programFolder_(std::move(programFolder)), random_(random), host_(host), recentPictures_(decoder) {
   cg.SetTextEngine(&text);
 }

@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, ClosingMessage,
                                            ClosingCase{1, "ぴしっぴしっ"},
                                            ClosingCase{2, "ピンクと青、にゃにんむんにむにららら!!"},
                                            ClosingCase{3, "痛いのなおさなきゃだめだよ!!"},
-                                           ClosingCase{4, "ヌカペム大ブーム!!"},
-                                           ClosingCase{5, "チム、チム!"}));
+                                           ClosingCase{4, "ヌカペム大ブーム!!"}, ClosingCase{5, "チム、チム!"}));
 
 using Closing = ProgramTest;
 

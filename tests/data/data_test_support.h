@@ -80,8 +80,8 @@ inline tmy Profile(std::string text1, std::array<std::int32_t, 4> values, std::s
 // The 521 lines the program writes for a record.
 inline std::string ProfileFile(const tmy& my) {
   const auto number = [](std::int32_t v) { return v == INT32_MIN ? std::string("$80000000") : std::to_string(v); };
-  std::string bytes = Lines({my.Text1, number(my.Value1), number(my.Value2), number(my.Value3),
-                             number(my.Value4), my.Text2, my.Text3, my.Text4});
+  std::string bytes = Lines({my.Text1, number(my.Value1), number(my.Value2), number(my.Value3), number(my.Value4),
+                             my.Text2, my.Text3, my.Text4});
   for (const std::uint8_t cell : my.Cells) bytes += std::to_string(cell) + "\r\n";
   return bytes;
 }

@@ -17,7 +17,6 @@
 namespace powapon::testing {
 namespace {
 
-
 std::string EightLines(const std::string& value1 = "1") { return Lines({"T", value1, "2", "3", "4", "A", "B", "C"}); }
 
 // A whole profile whose cells hold 0, 1, 2, ... 255, 0, 1, ...
@@ -62,7 +61,12 @@ TEST_F(ProfileFiles, LoadAndWriteBackEveryShapeOfFile) {
        Profile("  a b  ", {1, 2, 3, 4}, "\t x ", " ", "")},
       {"LF alone: Text1 takes the whole file", "T\n1\n2\nA\n", Profile("T\n1\n2\nA\n", {0, 0, 0, 0}, "", "", "")},
       {"CR without LF", "T\r1\r2\r3\r4\rA\rB\rC\r9\r", Profile("T", {1, 2, 3, 4}, "A", "B", "C", {{0, 9}})},
-      {"1A hex in the middle ends the file", Lines({"T", "5", "\x1A" "6", "7"}), Profile("T", {5, 0, 0, 0}, "", "", "")},
+      {"1A hex in the middle ends the file",
+       Lines({"T", "5",
+              "\x1A"
+              "6",
+              "7"}),
+       Profile("T", {5, 0, 0, 0}, "", "", "")},
       {"a 33-byte number: its first 32 bytes", EightLines(std::string(31, '0') + "15"),
        Profile("T", {1, 2, 3, 4}, "A", "B", "C")},
       {"limits of the integers", Lines({"T", "2147483647", "-2147483647", maxHex, "$FFFFFFFF"}),
@@ -137,7 +141,8 @@ TEST_F(ProfileFiles, NameFileShortOrLong) {
     int lines;
     int namesFilled;
   };
-  for (const Case& c : {Case{"short: the missing names empty", 3, 3}, Case{"long: lines after 226 ignored", 230, 226}}) {
+  for (const Case& c :
+       {Case{"short: the missing names empty", 3, 3}, Case{"long: lines after 226 ignored", 230, 226}}) {
     SCOPED_TRACE(c.name);
     std::string names;
     for (int i = 0; i < c.lines; ++i) names += "name" + std::to_string(i) + "\r\n";
@@ -280,17 +285,13 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         LoadFailure{"MissingDatFolder", [](const auto& f) { return std::filesystem::remove_all(f.Dat()) > 0; }, 3,
                     false},
-        LoadFailure{"NoReadPermission", [](const auto& f) { return ::chmod(f.MyDat().c_str(), 0200) == 0; }, 5,
-                    false, LoadFailure::kNoPermissionOverride},
+        LoadFailure{"NoReadPermission", [](const auto& f) { return ::chmod(f.MyDat().c_str(), 0200) == 0; }, 5, false,
+                    LoadFailure::kNoPermissionOverride},
         LoadFailure{"TooManyOpenFiles", [](const auto&) { return true; }, 4, false, LoadFailure::kFewFreeFiles},
-        LoadFailure{"ProfileIsAFolder", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Folder); },
-                    5, false},
-        LoadFailure{"ProfileIsAFifo", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Fifo); }, 5,
-                    false},
-        LoadFailure{"ProfileIsASocket", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Socket); },
-                    5, false},
-        LoadFailure{"ProfileIsADevice", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Device); },
-                    5, false},
+        LoadFailure{"ProfileIsAFolder", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Folder); }, 5, false},
+        LoadFailure{"ProfileIsAFifo", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Fifo); }, 5, false},
+        LoadFailure{"ProfileIsASocket", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Socket); }, 5, false},
+        LoadFailure{"ProfileIsADevice", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Device); }, 5, false},
         LoadFailure{"NoNumberPartWay",
                     [](const auto& f) {
                       WriteBytes(f.MyDat(), EightLines("abc"));
@@ -298,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     106, false},
         LoadFailure{"MissingNameFile", [](const auto& f) { return std::filesystem::remove(f.NameDat()); }, 2, true},
-        LoadFailure{"NameFileIsAFifo", [](const auto& f) { return Spoil(f.NameDat(), SpecialFile::Fifo); },
-                    5, true}),
+        LoadFailure{"NameFileIsAFifo", [](const auto& f) { return Spoil(f.NameDat(), SpecialFile::Fifo); }, 5, true}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ProfileFiles, MissingNameFileFailsAfterTheProfileLoaded) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,7 +21,6 @@
 
 namespace powapon::testing {
 namespace {
-
 
 const std::string kShippedDat = std::string(POWAPON_APP_DIR) + "/dat";
 
@@ -82,8 +81,7 @@ TEST_F(ProfileSave, ShippedFilesLoadAndTheProfileIsWrittenBackByteForByte) {
 
   SaveData(folder_.ProgramFolder(), data);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), shipped);
-  EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}))
-      << "no temporary file left";
+  EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"})) << "no temporary file left";
 }
 
 TEST_F(ProfileSave, TheNewFileKeepsTheOldFilesPermissions) {

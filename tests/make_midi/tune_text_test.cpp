@@ -1,10 +1,10 @@
 // Reading the note data of a tune.
+#include "tools/make_midi/tune_text.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "tools/make_midi/tune_text.h"
 
 namespace powapon::testing {
 namespace {
@@ -92,7 +92,8 @@ TEST(TuneTextTest, SwingMovesTheOffBeatEighth) {
 
 TEST(TuneTextTest, MistakesNameTheirLine) {
   EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4 d4 e4\nsong A\n"), HasSubstr("line 6: a bar lasts 1440 ticks"));
-  EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4*4 | c4*4\nkit.kick: x...\nsong A\n"), HasSubstr("has 2 bars, others 1"));
+  EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4*4 | c4*4\nkit.kick: x...\nsong A\n"),
+              HasSubstr("has 2 bars, others 1"));
   EXPECT_THAT(ErrorOf(kHeader + "section A\nkit.bell: x...\nsong A\n"), HasSubstr("unknown drum \"bell\""));
   EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: h4*4\nsong A\n"), HasSubstr("not a note"));
   EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4*4\nsong B\n"), HasSubstr("no section \"B\""));

@@ -82,7 +82,8 @@ TEST_F(FluidPlayerTest, TuneEndGivesOneSuccessfulReportAndTheRepeatStartsFromThe
   ASSERT_THAT(onsets, SizeIs(4));
   EXPECT_THAT(onsets[0], DoubleNear(0.0, 0.03));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.0));
-  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], DoubleNear(kReportAhead, kOnsetSlack));
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    EXPECT_THAT(onsets[i + 1] - ends[i], DoubleNear(kReportAhead, kOnsetSlack));
   EXPECT_GT(rig.Loudness(onsets[3], onsets[3] + 0.2), kLoud);
   // The first round sounds as every later one does, from its first note on.
   EXPECT_GT(rig.Likeness(onsets[0], onsets[1], 0.9), 0.99);

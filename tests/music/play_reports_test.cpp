@@ -1,7 +1,7 @@
 // Which completion report each play gets.
-#include <gtest/gtest.h>
-
 #include "music/play_reports.h"
+
+#include <gtest/gtest.h>
 
 namespace powapon::testing {
 namespace {

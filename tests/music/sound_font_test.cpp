@@ -1,6 +1,7 @@
+#include "music/sound_font.h"
+
 #include <gtest/gtest.h>
 
-#include "music/sound_font.h"
 #include "music/test_tunes.h"
 
 namespace powapon::testing {

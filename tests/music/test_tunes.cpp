@@ -1,9 +1,10 @@
 #include "music/test_tunes.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <unistd.h>
 
 #include "tools/make_midi/midi_writer.h"
 

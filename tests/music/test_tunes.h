@@ -22,7 +22,9 @@ class ProgramFolderForTest {
   // The folder with its trailing "/", as the program names it.
   std::string Name() const { return folder_.ProgramFolder(); }
   std::filesystem::path Dat() const { return folder_.Path() / "dat"; }
-  void AddTune(const std::string& name, const std::vector<unsigned char>& bytes) const { WriteFile(Dat() / name, bytes); }
+  void AddTune(const std::string& name, const std::vector<unsigned char>& bytes) const {
+    WriteFile(Dat() / name, bytes);
+  }
 
  private:
   TempFolder folder_;

@@ -26,8 +26,8 @@ Bitmap Load(const std::string& name) {
 
 // Every picture the program reads: a missing or broken one stops start-up or a step of the story.
 TEST(ShippedPictures, EveryPictureLoadsAt50x40) {
-  for (const char* name : {"t1", "t2", "t3", "t4", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1a", "1b",
-                           "1c", "ed1", "ed2"}) {
+  for (const char* name :
+       {"t1", "t2", "t3", "t4", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1a", "1b", "1c", "ed1", "ed2"}) {
     SCOPED_TRACE(name);
     const powapon::Bitmap picture = Load(name);
     EXPECT_EQ(picture.Width, 50);
@@ -38,7 +38,7 @@ TEST(ShippedPictures, EveryPictureLoadsAt50x40) {
 // The pictures that take turns on the stage: two equal ones would stop the flip-book.
 TEST(ShippedPictures, PicturesShownTogetherDiffer) {
   const std::vector<std::vector<std::string>> shown_together = {
-      {"t1", "t2", "t3", "t4"}, {"1", "2"}, {"3", "4", "5"}, {"6", "7", "8"}, {"1", "1a"},
+      {"t1", "t2", "t3", "t4"}, {"1", "2"},  {"3", "4", "5"}, {"6", "7", "8"}, {"1", "1a"},
       {"1", "1b", "1c"},        {"9", "10"}, {"ed1", "ed2"},
   };
   for (const auto& group : shown_together) {

@@ -55,15 +55,31 @@ struct CopyCase {
 
 const CopyCase kCopyCases[] = {
     {"OneToOne", {"AB", "CD"}, {0, 0, 2, 2}, {"..", ".."}, {0, 0, 2, 2}, {"AB", "CD"}},
-    {"EnlargeRepeatsPixels", {"AB", "CD"}, {0, 0, 2, 2}, {"....", "....", "....", "...."}, {0, 0, 4, 4},
+    {"EnlargeRepeatsPixels",
+     {"AB", "CD"},
+     {0, 0, 2, 2},
+     {"....", "....", "....", "...."},
+     {0, 0, 4, 4},
      {"AABB", "AABB", "CCDD", "CCDD"}},
     {"UnevenEnlargement", {"AB"}, {0, 0, 2, 1}, {"....."}, {0, 0, 5, 1}, {"AAABB"}},
     // Rows of sixteen and more: wide enough for windows of eight.
-    {"WideEnlargement", {"ABCDEFGHIJ"}, {0, 0, 10, 1}, {"...................."}, {0, 0, 20, 1},
+    {"WideEnlargement",
+     {"ABCDEFGHIJ"},
+     {0, 0, 10, 1},
+     {"...................."},
+     {0, 0, 20, 1},
      {"AABBCCDDEEFFGGHHIIJJ"}},
-    {"WideMirroredAcross", {"ABCDEFGHIJKLMNOP"}, {16, 0, 0, 1}, {"................"}, {0, 0, 16, 1},
+    {"WideMirroredAcross",
+     {"ABCDEFGHIJKLMNOP"},
+     {16, 0, 0, 1},
+     {"................"},
+     {0, 0, 16, 1},
      {"PONMLKJIHGFEDCBA"}},
-    {"WidePartOfARowWithJitter", {"ABCDEFGHIJ"}, {2, 0, 10, 1}, {"XXXXXXXXXXXXXXXXXXXX"}, {-1, 0, 17, 1},
+    {"WidePartOfARowWithJitter",
+     {"ABCDEFGHIJ"},
+     {2, 0, 10, 1},
+     {"XXXXXXXXXXXXXXXXXXXX"},
+     {-1, 0, 17, 1},
      {"CCDDEEFFGGGHHIIJJXXX"}},
     {"NegativeSourceWidthMirrorsAcross", {"ABC"}, {3, 0, 0, 1}, {"..."}, {0, 0, 3, 1}, {"CBA"}},
     {"NegativeDestWidthMirrorsAcross", {"ABC"}, {0, 0, 3, 1}, {"..."}, {3, 0, 0, 1}, {"CBA"}},
@@ -107,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyRectCases,
                          ::testing::Combine(::testing::ValuesIn(kCopyCases),
                                             ::testing::Values(GatherPath::Plain, GatherPath::Windows)),
                          [](const auto& tested) {
-                           return std::string(std::get<0>(tested.param).name) + "_" +
-                                  NameOf(std::get<1>(tested.param));
+                           return std::string(std::get<0>(tested.param).name) + "_" + NameOf(std::get<1>(tested.param));
                          });
 
 Bitmap Noise(int width, int height, std::mt19937& engine) {

@@ -47,7 +47,8 @@ TEST_F(LoadPictureTest, ReadsEveryCommonDepthWithItsExactColours) {
   for (const BmpOptions options : {BmpOptions{8}, BmpOptions{24}, BmpOptions{32}, BmpOptions{24, true}}) {
     Load(Write("p.bmp", MakeBmp(Corners(), options)));
     ASSERT_TRUE(slot.HasPicture());
-    EXPECT_EQ(slot.Picture()->Pixels, Corners().Pixels) << options.bitsPerPixel << " bits, top-down " << options.topDown;
+    EXPECT_EQ(slot.Picture()->Pixels, Corners().Pixels)
+        << options.bitsPerPixel << " bits, top-down " << options.topDown;
   }
 }
 
@@ -79,7 +80,7 @@ TEST_F(LoadPictureTest, OnlyAPlainFileOpensAndNoneWaits) {
     SCOPED_TRACE(NameOf(kind));
     const std::string path = (folder.Path() / "special.bmp").string();
     if (!MakeSpecialFile(kind, path)) continue;  // a device node needs root
-    ::alarm(10);  // a load that waits for ever ends the test by the alarm
+    ::alarm(10);                                 // a load that waits for ever ends the test by the alarm
     EXPECT_THROW(Load(path), EFOpenError);
     ::alarm(0);
     EXPECT_FALSE(slot.HasPicture());
@@ -119,20 +120,19 @@ TEST_P(InvalidBitmapTest, FailsAsAnInvalidBitmapAndKeepsThePicture) {
   EXPECT_EQ(slot.Picture()->At(0, 0), kBlue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InvalidBitmapTest,
-    ::testing::Values(BadBytes{"NotBM", Patched(0, {'P', 'N'})},
-                      BadBytes{"Text", {'h', 'e', 'l', 'l', 'o'}},
-                      BadBytes{"HeaderOnly", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}},
-                      BadBytes{"PixelsCutShort", CutShort()},
-                      BadBytes{"UnknownHeaderSize", Patched(14, {99, 0, 0, 0})},
-                      BadBytes{"ZeroWidth", Patched(18, {0, 0, 0, 0})},
-                      BadBytes{"AbsurdWidth", Patched(18, {0xFF, 0xFF, 0xFF, 0x7F})},
-                      BadBytes{"AbsurdHeight", Patched(22, {0x00, 0x00, 0x00, 0x80})},
-                      BadBytes{"OddDepth", Patched(28, {7, 0})},
-                      BadBytes{"UnknownCompression", Patched(30, {9, 0, 0, 0})},
-                      BadBytes{"PixelsBeyondTheFile", Patched(10, {0xFF, 0xFF, 0, 0})}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InvalidBitmapTest,
+                         ::testing::Values(BadBytes{"NotBM", Patched(0, {'P', 'N'})},
+                                           BadBytes{"Text", {'h', 'e', 'l', 'l', 'o'}},
+                                           BadBytes{"HeaderOnly", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}},
+                                           BadBytes{"PixelsCutShort", CutShort()},
+                                           BadBytes{"UnknownHeaderSize", Patched(14, {99, 0, 0, 0})},
+                                           BadBytes{"ZeroWidth", Patched(18, {0, 0, 0, 0})},
+                                           BadBytes{"AbsurdWidth", Patched(18, {0xFF, 0xFF, 0xFF, 0x7F})},
+                                           BadBytes{"AbsurdHeight", Patched(22, {0x00, 0x00, 0x00, 0x80})},
+                                           BadBytes{"OddDepth", Patched(28, {7, 0})},
+                                           BadBytes{"UnknownCompression", Patched(30, {9, 0, 0, 0})},
+                                           BadBytes{"PixelsBeyondTheFile", Patched(10, {0xFF, 0xFF, 0, 0})}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(LoadPictureTest, AZeroLengthFileLoadsAsAnEmptyPicture) {
   Load(Write("p.bmp", SolidBmp(kBlue)));

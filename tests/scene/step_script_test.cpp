@@ -22,14 +22,10 @@ struct StoryRow {
 };
 
 constexpr StoryRow kStory[] = {
-    {1, 9, "/cg/1.bmp", "/cg/2.bmp", nullptr},
-    {10, 19, "/cg/3.bmp", "/cg/4.bmp", "/cg/5.bmp"},
-    {20, 24, "/cg/1.bmp", "/cg/2.bmp", nullptr},
-    {25, 34, "/cg/6.bmp", "/cg/7.bmp", "/cg/8.bmp"},
-    {35, 44, "/cg/1.bmp", "/cg/1a.bmp", nullptr},
-    {45, 54, "/cg/1.bmp", "/cg/1b.bmp", "/cg/1c.bmp"},
-    {55, 59, "/cg/1.bmp", "/cg/2.bmp", nullptr},
-    {60, 79, "/cg/9.bmp", "/cg/10.bmp", nullptr},
+    {1, 9, "/cg/1.bmp", "/cg/2.bmp", nullptr},        {10, 19, "/cg/3.bmp", "/cg/4.bmp", "/cg/5.bmp"},
+    {20, 24, "/cg/1.bmp", "/cg/2.bmp", nullptr},      {25, 34, "/cg/6.bmp", "/cg/7.bmp", "/cg/8.bmp"},
+    {35, 44, "/cg/1.bmp", "/cg/1a.bmp", nullptr},     {45, 54, "/cg/1.bmp", "/cg/1b.bmp", "/cg/1c.bmp"},
+    {55, 59, "/cg/1.bmp", "/cg/2.bmp", nullptr},      {60, 79, "/cg/9.bmp", "/cg/10.bmp", nullptr},
     {80, 199, "/cg/ed1.bmp", "/cg/ed2.bmp", nullptr},
 };
 
@@ -97,10 +93,8 @@ struct PressCase {
 TEST_F(StepScript, PressesLoadTheirStepsPictures) {
   const PressCase cases[] = {
       {1, "/cg/1.bmp", "/cg/2.bmp", "/cg/t3.bmp"},  // bak3 keeps its title picture
-      {10, "/cg/3.bmp", "/cg/4.bmp", "/cg/5.bmp"},
-      {20, "/cg/1.bmp", "/cg/2.bmp", "/cg/5.bmp"},
-      {45, "/cg/1.bmp", "/cg/1b.bmp", "/cg/1c.bmp"},
-      {60, "/cg/9.bmp", "/cg/10.bmp", "/cg/1c.bmp"},
+      {10, "/cg/3.bmp", "/cg/4.bmp", "/cg/5.bmp"},       {20, "/cg/1.bmp", "/cg/2.bmp", "/cg/5.bmp"},
+      {45, "/cg/1.bmp", "/cg/1b.bmp", "/cg/1c.bmp"},     {60, "/cg/9.bmp", "/cg/10.bmp", "/cg/1c.bmp"},
       {199, "/cg/ed1.bmp", "/cg/ed2.bmp", "/cg/1c.bmp"},
   };
   for (const PressCase& c : cases) {

@@ -25,7 +25,6 @@ std::string ReadFrom(const fs::path& path, std::size_t from, std::size_t to) {
   return text;
 }
 
-
 }  // namespace
 
 PrivateSoundServer::PrivateSoundServer() : scratch_("powapon-sound-") {
@@ -52,9 +51,8 @@ PrivateSoundServer::PrivateSoundServer() : scratch_("powapon-sound-") {
                                "-vvv", "--log-target=file:" + log_.string()},
       environment, (scratch_.Path() / "pulseaudio.out").string());
 
-  const bool answers = Eventually(
-      [&] { return !server_->Running() || Pactl({"info"}).has_value(); }, std::chrono::seconds(30),
-      std::chrono::milliseconds(100));
+  const bool answers = Eventually([&] { return !server_->Running() || Pactl({"info"}).has_value(); },
+                                  std::chrono::seconds(30), std::chrono::milliseconds(100));
   // "list short sinks": one line a sink, its index first and its name second.
   std::istringstream sinks(Pactl({"list", "short", "sinks"}).value_or(""));
   for (std::string line; std::getline(sinks, line);) {

@@ -21,7 +21,7 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 const std::vector<std::string>& TestAppFolder::PictureNames() {
-  static const std::vector<std::string> names = {"t1", "t2", "t3", "t4", "1",  "2",  "3",  "4",  "5",   "6",
+  static const std::vector<std::string> names = {"t1", "t2", "t3", "t4", "1",  "2",  "3",  "4",   "5",  "6",
                                                  "7",  "8",  "9",  "10", "1a", "1b", "1c", "ed1", "ed2"};
   return names;
 }

@@ -113,8 +113,7 @@ QImage XSession::Screenshot() const {
 
 std::optional<QRect> XSession::ClientArea(const std::string& window) const {
   const xcb_window_t id = WindowId(window);
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
   xcb_translate_coordinates_reply_t* place =
       xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr);
   std::optional<QRect> area;
