@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and whole-program tests,
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the music tests
-# under ThreadSanitizer, and a short fuzzing run when clang is present.
+# under ThreadSanitizer, and a short fuzzing run when clang is present. Every build treats a
+# compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPOWAPON_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPOWAPON_SANITIZE=ON -DPOWAPON_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
 
-# The music player is shared by the UI thread, the audio thread and the loader thread.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_TSAN=ON >/dev/null
-music_tests=(music_logic_test music_player_test music_tunes_test music_form_test)
+# The music player is shared by the user-interface thread and the music's own thread.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_TSAN=ON -DPOWAPON_WERROR=ON >/dev/null
+music_tests=(music_logic_test music_player_test music_tunes_test)
 cmake --build build-tsan -j"$jobs" --target "${music_tests[@]}"
 for test in "${music_tests[@]}"; do
   echo "ThreadSanitizer: $test"
@@ -26,7 +27,8 @@ for test in "${music_tests[@]}"; do
 done
 
 if command -v clang++ >/dev/null; then
-  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOWAPON_FUZZ=ON >/dev/null
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOWAPON_FUZZ=ON \
+    -DPOWAPON_WERROR=ON >/dev/null
   cmake --build build-fuzz -j"$jobs" --target powapon_fuzzers
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 else

@@ -20,8 +20,14 @@ void BitBtn::paintEvent(QPaintEvent*) {
   QStyleOptionButton option;
   initStyleOption(&option);
   const qreal pixelRatio = devicePixelRatioF();
-  const Look wanted{int(option.state), int(option.features), option.rect.size(), option.text,
-                    option.palette.cacheKey(), font(), pixelRatio, {}};
+  const Look wanted{int(option.state),
+                    int(option.features),
+                    option.rect.size(),
+                    option.text,
+                    option.palette.cacheKey(),
+                    font(),
+                    pixelRatio,
+                    {}};
   const auto same = [&wanted](const Look& look) {
     return look.state == wanted.state && look.features == wanted.features && look.size == wanted.size &&
            look.text == wanted.text && look.palette == wanted.palette && look.font == wanted.font &&

@@ -1,4 +1,4 @@
-#include "app/message_boxes.h"
+#include "app/error_report.h"
 
 namespace powapon {
 

@@ -5,10 +5,11 @@
 
 #include "app/end_notice.h"
 #include "app/platform_choice.h"
+#include "app/program_folder.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "music/create_media_player.h"
-#include "scene/program_folder.h"
+#include "platform/qt_call_queue.h"
 #include "scene/random.h"
 
 using namespace powapon;
@@ -45,7 +46,8 @@ int main(int argc, char* argv[]) {
     if (Form1) Form1->EndSession();
   };
   EndNotice endNotice(endSession, [&Form1] { return Form1 && Form1->Closed(); });
-  Form1 = std::make_unique<TForm1>(FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer()});
+  Form1 = std::make_unique<TForm1>(
+      FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer(std::make_unique<QtCallQueue>())});
 
   Form1->Create();
   if (Form1->SessionEnded()) return 0;

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "app/error_report.h"
+
 namespace powapon {
 namespace {
 

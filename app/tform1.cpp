@@ -6,22 +6,17 @@
 #include <QIcon>
 #include <QShowEvent>
 #include <QTimer>
-#include <exception>
 
 #include "app/bit_btn.h"
 #include "app/form_texts.h"
 #include "app/stage_view.h"
 #include "app/x11_window.h"
-#include "music/play_music.h"
 
 namespace powapon {
 
 TForm1::TForm1(FormParts parts)
     : mid_p(std::move(parts.MediaPlayer)),
-      programFolder_(std::move(parts.ProgramFolder)),
-      random_(*parts.Random),
-      boxes_(*parts.Boxes),
-      scene_(programFolder_, random_, text_, *this) {
+      unit1_({std::move(parts.ProgramFolder), *parts.Random, *parts.Boxes, *mid_p, text_, decoder_, *this}) {
   setWindowTitle(QString::fromUtf8(kFormCaption));
   // A fixed dialog frame with the close button alone.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -38,10 +33,10 @@ TForm1::TForm1(FormParts parts)
   // The window's own top-left corner, frame included, wherever the window manager draws its frame.
   move(277, 128);
 
-  cg = new StageView(scene_.cg, this);
+  cg = new StageView(unit1_.scene.cg, this);
   cg->setGeometry(0, 0, 250, 200);
   cg->OnClick = [this] { cgClick(); };
-  scene_.cg.OnChange = [this] { cg->update(); };
+  unit1_.scene.cg.OnChange = [this] { cg->update(); };
 
   BitBtn1 = new BitBtn(QString::fromUtf8(kButtonCaption), this);
   BitBtn1->setGeometry(0, 200, 249, 37);
@@ -78,34 +73,11 @@ TForm1::TForm1(FormParts parts)
 // The media player goes first, so the tune ends with the window.
 TForm1::~TForm1() { mid_p.reset(); }
 
-template <class Handler>
-bool TForm1::Handle(Handler&& handler) {
-  try {
-    handler();
-    return true;
-  } catch (const std::exception& error) {
-    boxes_.ShowErrorReport(error.what());
-    return false;
-  }
-}
-
-void TForm1::Create() {
-  Handle([this] { FormCreate(); });
-}
+void TForm1::Create() { unit1_.FormCreate(); }
 
 void TForm1::EndSession() {
-  sessionEnded_ = true;
+  unit1_.EndSession();
   QCoreApplication::exit(0);
-}
-
-void TForm1::FormCreate() {
-  random_.Randomize();
-  LoadData();
-  PlayMusic("uu.mid");
-  scene_.LoadPicture(scene_.bak1, "/cg/t1.bmp");
-  scene_.LoadPicture(scene_.bak2, "/cg/t2.bmp");
-  scene_.LoadPicture(scene_.bak3, "/cg/t3.bmp");
-  scene_.LoadPicture(scene_.bak4, "/cg/t4.bmp");
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -115,7 +87,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  closed_ = Handle([this] { FormClose(); });
+  closed_ = unit1_.FormClose();
   if (closed_) {
     event->accept();
   } else {
@@ -123,28 +95,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm1::FormClose() {
-  boxes_.ShowMessage(kClosingMessages[random_.Random(6)]);
-  // An end notice while the message was open ends the program without the save.
-  if (sessionEnded_) return;
-  SaveData();
-}
-
-void TForm1::cgClick() {
-  Handle([this] { boxes_.ShowMessage(kCredits); });
-}
+void TForm1::cgClick() { unit1_.cgClick(); }
 
 void TForm1::BitBtn1Click() {
-  Handle([this] { scene_.BitBtn1Click(); });
+  unit1_.BitBtn1Click();
   RunTimersWithWork();
 }
 
-void TForm1::Timer1Timer() {
-  Handle([this] { scene_.Timer1Timer(); });
-}
+void TForm1::Timer1Timer() { unit1_.Timer1Timer(); }
 
 void TForm1::Timer2Timer() {
-  Handle([this] { scene_.Timer2Timer(); });
+  unit1_.Timer2Timer();
   RunTimersWithWork();
 }
 
@@ -152,27 +113,20 @@ void TForm1::Timer2Timer() {
 // runs only while its ticks can change something, so the program sleeps when nothing can. A
 // running Timer2 is not restarted by a new arming: its frames keep their pace.
 void TForm1::RunTimersWithWork() {
-  if (scene_.Timer2HasWork() != Timer2->isActive()) {
-    if (scene_.Timer2HasWork()) {
+  const Scene& scene = unit1_.scene;
+  if (scene.Timer2HasWork() != Timer2->isActive()) {
+    if (scene.Timer2HasWork()) {
       Timer2->start();
     } else {
       Timer2->stop();
     }
   }
-  if (!scene_.Timer1HasWork()) Timer1->stop();
+  if (!scene.Timer1HasWork()) Timer1->stop();
 }
 
-void TForm1::Timer3Timer() {
-  Handle([this] { scene_.Timer3Timer(); });
-}
+void TForm1::Timer3Timer() { unit1_.Timer3Timer(); }
 
-void TForm1::mid_pNotify() { powapon::mid_pNotify(*mid_p, isVisible()); }
-
-void TForm1::LoadData() { powapon::LoadData(programFolder_, data_); }
-
-void TForm1::SaveData() { powapon::SaveData(programFolder_, data_); }
-
-void TForm1::PlayMusic(const std::string& Name) { powapon::PlayMusic(*mid_p, programFolder_, Name); }
+void TForm1::mid_pNotify() { unit1_.mid_pNotify(); }
 
 void TForm1::DisableTimer3() { Timer3->stop(); }
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/message_boxes.h"
-#include "data/profile.h"
+#include "app/unit1.h"
 #include "music/media_player.h"
-#include "scene/qt_text_engine.h"
+#include "platform/qt_bitmap_decoder.h"
+#include "platform/qt_text_engine.h"
 #include "scene/random.h"
-#include "scene/scene.h"
 
 class QTimer;
 
@@ -26,24 +26,24 @@ struct FormParts {
   std::unique_ptr<TMediaPlayer> MediaPlayer;
 };
 
-// The main window: the stage above the button "なんでもまほう！". Every behaviour is a handler
-// below; an error that leaves a handler is shown in the error report and the program goes on.
-class TForm1 final : public QWidget, private SceneHost {
+// The main window: the stage above the button "なんでもまほう！". It builds the components and
+// hands each of their events to the handler of the same name in Unit1, which holds what they do.
+class TForm1 final : public QWidget, private FormWindow {
  public:
   explicit TForm1(FormParts parts);
   ~TForm1() override;
 
-  // Runs FormCreate with the error report around it. Call once, before the window is shown.
+  // Runs FormCreate. Call once, before the window is shown.
   void Create();
   // The desktop session ends or the process is told to terminate: the program ends at once,
   // without the closing message and without saving.
   void EndSession();
-  bool SessionEnded() const { return sessionEnded_; }
+  bool SessionEnded() const { return unit1_.SessionEnded(); }
   // The user has closed the window: FormClose ran to its end.
   bool Closed() const { return closed_; }
 
-  Scene& scene() { return scene_; }
-  DataFiles& data() { return data_; }
+  Unit1& unit1() { return unit1_; }
+  Scene& scene() { return unit1_.scene; }
 
   // Components
   StageView* cg;
@@ -53,9 +53,7 @@ class TForm1 final : public QWidget, private SceneHost {
   QTimer* Timer3;
   std::unique_ptr<TMediaPlayer> mid_p;
 
-  // Event handlers
-  void FormCreate();
-  void FormClose();
+  // Event handlers; the close request is closeEvent, which runs FormClose.
   void BitBtn1Click();
   void Timer1Timer();
   void Timer2Timer();
@@ -68,23 +66,13 @@ class TForm1 final : public QWidget, private SceneHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void LoadData();
-  void SaveData();
-  void PlayMusic(const std::string& Name) override;
+  bool Visible() const override { return isVisible(); }
   void DisableTimer3() override;
   void RunTimersWithWork();
 
-  // Runs a handler; an error that leaves it is shown in the error report.
-  template <class Handler>
-  bool Handle(Handler&& handler);
-
-  std::string programFolder_;
-  RandomSource& random_;
-  MessageBoxes& boxes_;
   QtTextEngine text_;
-  Scene scene_;
-  DataFiles data_;
-  bool sessionEnded_ = false;
+  QtBitmapDecoder decoder_;
+  Unit1 unit1_;
   bool closed_ = false;
 };
 

@@ -97,21 +97,24 @@ void LoadProfileVsFread(benchmark::State& state) {
   Workspace& files = Files();
   std::vector<char> buffer(files.bytes.size() + 1);
   tmy my;
-  Compare(state, [&] { LoadProfile(files.profile, my); }, [&] { PlainRead(files.plain, buffer); });
+  Compare(
+      state, [&] { LoadProfile(files.profile, my); }, [&] { PlainRead(files.plain, buffer); });
 }
 
 void SaveProfileVsFwrite(benchmark::State& state) {
   Workspace& files = Files();
   tmy my;
   LoadProfile(files.profile, my);
-  Compare(state, [&] { SaveProfile(files.profile, my); }, [&] { PlainWrite(files.plain, files.bytes, false); });
+  Compare(
+      state, [&] { SaveProfile(files.profile, my); }, [&] { PlainWrite(files.plain, files.bytes, false); });
 }
 
 void SaveProfileVsFwriteAndFsync(benchmark::State& state) {
   Workspace& files = Files();
   tmy my;
   LoadProfile(files.profile, my);
-  Compare(state, [&] { SaveProfile(files.profile, my); }, [&] { PlainWrite(files.plain, files.bytes, true); });
+  Compare(
+      state, [&] { SaveProfile(files.profile, my); }, [&] { PlainWrite(files.plain, files.bytes, true); });
 }
 
 void ReadProfileInMemoryVsMemcpy(benchmark::State& state) {

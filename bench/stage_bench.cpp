@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "platform/qt_bitmap_decoder.h"
+#include "platform/qt_text_engine.h"
 #include "scene/caption.h"
 #include "scene/caption_table.h"
 #include "scene/copy_jittered.h"
@@ -92,8 +94,9 @@ void JitteredFrame(benchmark::State& state) {
 void ShakeFrame(benchmark::State& state, std::vector<int> values) {
   CyclingRandom random(std::move(values));
   QtTextEngine text;
+  QtBitmapDecoder decoder;
   SilentHost host;
-  Scene scene("/nowhere/", random, text, host);
+  Scene scene("/nowhere/", random, text, decoder, host);
   scene.cg.SetPicture(Busy());
   for (auto _ : state) {
     scene.ShakeTick = 1;
@@ -125,8 +128,9 @@ void EmptyCall(benchmark::State& state) {
 void IdleTimer2Timer(benchmark::State& state) {
   CyclingRandom random({0});
   QtTextEngine text;
+  QtBitmapDecoder decoder;
   SilentHost host;
-  Scene scene("/nowhere/", random, text, host);
+  Scene scene("/nowhere/", random, text, decoder, host);
   for (auto _ : state) scene.Timer2Timer();
 }
 

@@ -79,9 +79,7 @@ int SystemErrorCode(int error, const std::string& path) {
   return kGeneralFailure;
 }
 
-EInOutError SystemInOutError(int error, const std::string& path) {
-  return EInOutError(SystemErrorCode(error, path));
-}
+EInOutError SystemInOutError(int error, const std::string& path) { return EInOutError(SystemErrorCode(error, path)); }
 
 EInOutError NotAFileError() { return EInOutError(5); }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "data/byte_stream.h"
 #include "data/in_out_error.h"
 
@@ -14,7 +15,6 @@ class InputFile final : public ByteSource {
   InputFile() = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() override;
 
   void Open(const std::string& path, InOutResult& result);
   void Close(InOutResult& result);
@@ -22,7 +22,7 @@ class InputFile final : public ByteSource {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  FileDescriptor file_;
 };
 
 }  // namespace powapon

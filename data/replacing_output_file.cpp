@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -40,36 +38,32 @@ int WriteDenial(const std::string& path, const struct stat& info) {
   return 0;
 }
 
-constexpr std::size_t kSuffixLength = 8;
+// The new file's name: TemporaryPrefix, six characters that mkostemps makes unique, then ".tmp".
+constexpr std::string_view kUniquePart = "XXXXXX";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 
-std::string UniqueSuffix() {
-  static std::atomic<unsigned> counter{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  const unsigned long long mixed =
-      (static_cast<unsigned long long>(now) * 0x9E3779B97F4A7C15ULL) ^
-      (static_cast<unsigned long long>(::getpid()) << 20) ^ counter.fetch_add(1);
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix;
-  for (unsigned long long rest = mixed; suffix.size() < kSuffixLength; rest /= 36) suffix += kDigits[rest % 36];
-  return suffix;
+// The permissions a file created here gets by default: all but those the user's umask takes away.
+mode_t DefaultFileMode() {
+  // umask can only be read by setting it; it is set back at once, and no other thread makes files.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the rename is done either way; a folder that cannot be synced is no failure of the save
-  ::close(fd);
+  const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The rename is done either way; a folder that cannot be synced is no failure of the save.
+  if (dir.IsOpen()) ::fsync(dir.Get());
 }
 
 // Removes the new files of earlier saves that were killed before their rename: the names made by
-// TemporaryPrefix with a suffix of UniqueSuffix.
+// TemporaryPrefix, a unique part and ".tmp".
 void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kSuffixLength + kTemporaryEnd.size() && name.starts_with(prefix) &&
+    if (name.size() == prefix.size() + kUniquePart.size() + kTemporaryEnd.size() && name.starts_with(prefix) &&
         name.ends_with(kTemporaryEnd)) {
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
@@ -80,7 +74,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
 }  // namespace
 
 ReplacingOutputFile::~ReplacingOutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  file_.Reset();
   Discard();
 }
 
@@ -119,24 +113,17 @@ void ReplacingOutputFile::Open(const std::string& path, InOutResult& result) {
     return;
   }
   CreateNewFile(true, result);
-  if (fd_ < 0 || temporary_.empty()) return;
+  if (!file_.IsOpen() || temporary_.empty()) return;
   // The new file takes the old one's owner, where we may give it (only root may give a file away),
   // and its permissions.
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd_, old.st_uid, old.st_gid);
-  if (::fchmod(fd_, old.st_mode & 07777) != 0) result.Fail(SystemInOutError(errno, target_));
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(file_.Get(), old.st_uid, old.st_gid);
+  if (::fchmod(file_.Get(), old.st_mode & 07777) != 0) result.Fail(SystemInOutError(errno, target_));
 }
 
 void ReplacingOutputFile::CreateNewFile(bool replacing, InOutResult& result) {
-  const std::string prefix = folder_ + TemporaryPrefix();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + UniqueSuffix() + std::string(kTemporaryEnd);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      temporary_ = name;
-      return;
-    }
-    if (errno == EEXIST) continue;
+  std::string name = folder_ + TemporaryPrefix() + std::string(kUniquePart) + std::string(kTemporaryEnd);
+  FileDescriptor file(::mkostemps(name.data(), int(kTemporaryEnd.size()), O_CLOEXEC));
+  if (!file.IsOpen()) {
     if (replacing && (errno == EACCES || errno == EPERM)) {
       // The folder takes no new file, but the file itself may be written: rewrite it in place,
       // as the user may expect of a file they are allowed to write.
@@ -146,12 +133,16 @@ void ReplacingOutputFile::CreateNewFile(bool replacing, InOutResult& result) {
     result.Fail(SystemInOutError(errno, target_));
     return;
   }
-  result.Fail(SystemInOutError(EEXIST, target_));
+  file_ = std::move(file);
+  temporary_ = name;
+  // mkostemps makes the file for its owner alone; a new profile gets the permissions any new file
+  // gets, and one that replaces a profile gets the old one's (Open sets those).
+  if (!replacing && ::fchmod(file_.Get(), DefaultFileMode()) != 0) result.Fail(SystemInOutError(errno, target_));
 }
 
 void ReplacingOutputFile::Write(std::span<const char> bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(file_.Get(), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       throw SystemInOutError(errno, target_);
@@ -161,29 +152,26 @@ void ReplacingOutputFile::Write(std::span<const char> bytes) {
 }
 
 void ReplacingOutputFile::OpenInPlace(InOutResult& result) {
-  const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  FileDescriptor file(::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
+  if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
     result.Fail(SystemInOutError(errno, target_));
   } else if (!S_ISREG(info.st_mode)) {
     result.Fail(NotAFileError());
-  } else if (::ftruncate(fd, 0) != 0) {
+  } else if (::ftruncate(file.Get(), 0) != 0) {
     result.Fail(SystemInOutError(errno, target_));
   } else {
-    fd_ = fd;
-    return;
+    file_ = std::move(file);
   }
-  if (fd >= 0) ::close(fd);
 }
 
 void ReplacingOutputFile::Close(InOutResult& result) {
-  if (fd_ < 0) return;
-  const int fd = std::exchange(fd_, -1);
+  if (!file_.IsOpen()) return;
   // A write or flush that failed before has left its failure pending: then nothing is synced and
   // the new file goes, whatever the close says. Otherwise every step must succeed before the
   // rename. A file system that cannot sync a file (EINVAL) holds nothing a sync would save.
-  if (!result.Failed() && ::fsync(fd) != 0 && errno != EINVAL) result.Fail(SystemInOutError(errno, target_));
-  if (::close(fd) != 0) result.Fail(SystemInOutError(errno, target_));
+  if (!result.Failed() && ::fsync(file_.Get()) != 0 && errno != EINVAL) result.Fail(SystemInOutError(errno, target_));
+  if (const int error = file_.Close(); error != 0) result.Fail(SystemInOutError(error, target_));
   if (result.Failed()) {
     Discard();
     return;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "data/byte_stream.h"
 #include "data/in_out_error.h"
 
@@ -38,7 +39,7 @@ class ReplacingOutputFile final : public ByteSink {
   std::string target_;     // the file to replace, symbolic links followed
   std::string folder_;     // its folder, ending with "/"
   std::string temporary_;  // the new file until it is renamed; empty when writing in place
-  int fd_ = -1;
+  FileDescriptor file_;
 };
 
 }  // namespace powapon

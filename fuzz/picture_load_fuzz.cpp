@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt_bitmap_decoder.h"
 #include "scene/image.h"
+#include "scene/load_picture.h"
 #include "scene/picture_errors.h"
-#include "scene/picture_file.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, file);
   std::fclose(file);
 
+  static powapon::QtBitmapDecoder decoder;
   powapon::TImage slot(49, 33);
   try {
-    powapon::LoadPicture(slot, path);
+    powapon::LoadPicture(slot, path, decoder);
   } catch (const powapon::EInvalidGraphic&) {
     if (slot.HasPicture()) std::abort();  // a failed load must leave the slot as it was
     return 0;

@@ -54,7 +54,8 @@ bool AlsaOutput::SetUp() {
   // Woken once half the buffer is free; playing as soon as the first piece is in.
   if (snd_pcm_sw_params_current(pcm_, sw) < 0 ||
       snd_pcm_sw_params_set_avail_min(pcm_, sw, std::max<snd_pcm_uframes_t>(bufferFrames_ / 2, period)) < 0 ||
-      snd_pcm_sw_params_set_start_threshold(pcm_, sw, std::min<snd_pcm_uframes_t>(BackgroundPlay::kFirstFrames, bufferFrames_)) < 0 ||
+      snd_pcm_sw_params_set_start_threshold(
+          pcm_, sw, std::min<snd_pcm_uframes_t>(BackgroundPlay::kFirstFrames, bufferFrames_)) < 0 ||
       snd_pcm_sw_params(pcm_, sw) < 0) {
     return false;
   }
@@ -103,7 +104,8 @@ bool AlsaOutput::Write(SoundSource& source) {
   }
   if (first_) room = std::min<snd_pcm_sframes_t>(room, BackgroundPlay::kFirstFrames);
   while (room > 0) {
-    const int filled = source.Fill(buffer_.data(), static_cast<int>(std::min<snd_pcm_sframes_t>(room, MusicStream::kMostFrames)));
+    const int filled =
+        source.Fill(buffer_.data(), static_cast<int>(std::min<snd_pcm_sframes_t>(room, MusicStream::kMostFrames)));
     if (filled == 0) break;
     const snd_pcm_sframes_t taken = snd_pcm_writei(pcm_, buffer_.data(), snd_pcm_uframes_t(filled));
     if (taken < 0 && snd_pcm_recover(pcm_, static_cast<int>(taken), 1) < 0) return false;
@@ -120,8 +122,8 @@ int AlsaOutput::PollTimeout(SoundSource& source) {
   const auto due = source.NextDue();
   if (!due) return -1;
   const std::int64_t ahead = *due - HeardPosition();
-  return static_cast<int>(std::clamp<std::int64_t>(
-      std::llround(double(ahead) * 1000 / BackgroundPlay::kSampleRate), 1, 1000));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(std::llround(double(ahead) * 1000 / BackgroundPlay::kSampleRate), 1, 1000));
 }
 
 }  // namespace powapon

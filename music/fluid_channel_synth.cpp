@@ -63,27 +63,13 @@ void FluidChannelSynth::Send(int set, const ScoreEvent& event, const Score& scor
   Drain();
   const int channel = SynthChannel(set, event.status & 0x0F);
   switch (event.status & 0xF0) {
-    case 0x80:
-      fluid_synth_noteoff(synth_, channel, event.data1);
-      break;
-    case 0x90:
-      fluid_synth_noteon(synth_, channel, event.data1, event.data2);
-      break;
-    case 0xA0:
-      fluid_synth_key_pressure(synth_, channel, event.data1, event.data2);
-      break;
-    case 0xB0:
-      fluid_synth_cc(synth_, channel, event.data1, event.data2);
-      break;
-    case 0xC0:
-      fluid_synth_program_change(synth_, channel, event.data1);
-      break;
-    case 0xD0:
-      fluid_synth_channel_pressure(synth_, channel, event.data1);
-      break;
-    case 0xE0:
-      fluid_synth_pitch_bend(synth_, channel, event.data1 | event.data2 << 7);
-      break;
+    case 0x80: fluid_synth_noteoff(synth_, channel, event.data1); break;
+    case 0x90: fluid_synth_noteon(synth_, channel, event.data1, event.data2); break;
+    case 0xA0: fluid_synth_key_pressure(synth_, channel, event.data1, event.data2); break;
+    case 0xB0: fluid_synth_cc(synth_, channel, event.data1, event.data2); break;
+    case 0xC0: fluid_synth_program_change(synth_, channel, event.data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth_, channel, event.data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth_, channel, event.data1 | event.data2 << 7); break;
     case 0xF0: {
       const auto body = score.SysexOf(event);
       if (IsSystemReset(body)) {

@@ -1,13 +1,13 @@
 #include "music/fluid_media_player.h"
 
-#include <QMetaObject>
 #include <stdexcept>
 #include <utility>
 
 namespace powapon {
 
-FluidMediaPlayer::FluidMediaPlayer(FluidPlayerSetup setup)
-    : setup_(std::move(setup)),
+FluidMediaPlayer::FluidMediaPlayer(std::unique_ptr<CallQueue> queue, FluidPlayerSetup setup)
+    : queue_(std::move(queue)),
+      setup_(std::move(setup)),
       stream_([this](std::uint64_t playId, PlayOutcome outcome) { OnOutcome(playId, outcome); }, &wakeup_) {}
 
 FluidMediaPlayer::~FluidMediaPlayer() { service_.reset(); }
@@ -27,7 +27,7 @@ void FluidMediaPlayer::Open() {
     stream_.Retry();
     soundFont_ = *soundFont;
     serviceWanted_ = true;
-    QMetaObject::invokeMethod(&reportTarget_, [this] { StartService(); }, Qt::QueuedConnection);
+    queue_->Post([this] { StartService(); });
   }
   stream_.Open(tune);
   tune_ = std::move(tune);
@@ -81,13 +81,12 @@ void FluidMediaPlayer::Rewind() {
 }
 
 void FluidMediaPlayer::Post(TMPNotifyValues value) {
-  QMetaObject::invokeMethod(&reportTarget_, [this, value] { Report(value); }, Qt::QueuedConnection);
+  queue_->Post([this, value] { Report(value); });
 }
 
 // From the music's thread, or from the user-interface thread itself.
 void FluidMediaPlayer::OnOutcome(std::uint64_t playId, PlayOutcome outcome) {
-  QMetaObject::invokeMethod(
-      &reportTarget_, [this, playId, outcome] { Deliver(playId, outcome); }, Qt::QueuedConnection);
+  queue_->Post([this, playId, outcome] { Deliver(playId, outcome); });
 }
 
 void FluidMediaPlayer::Deliver(std::uint64_t playId, PlayOutcome outcome) {

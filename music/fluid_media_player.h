@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "music/call_queue.h"
 #include "music/media_player.h"
 #include "music/music_service.h"
 #include "music/music_stream.h"
@@ -33,11 +33,11 @@ struct FluidPlayerSetup {
 // the music's own thread starts once the event loop runs and brings the output, the synthesizer
 // and the SoundFont, so the window is not held back, and a tune asked for meanwhile starts from
 // its beginning once they are in.
-// Completion reports are queued to the thread that created the player and delivered by its event
-// loop; destroying the player drops the reports still queued.
+// Completion reports go to the user-interface thread through the player's CallQueue, and so does
+// the start of the music's thread; destroying the player drops the reports still queued.
 class FluidMediaPlayer final : public TMediaPlayer {
  public:
-  explicit FluidMediaPlayer(FluidPlayerSetup setup = {});
+  explicit FluidMediaPlayer(std::unique_ptr<CallQueue> queue, FluidPlayerSetup setup = {});
   // Ends the music's thread first, so nothing plays after the player.
   ~FluidMediaPlayer() override;
 
@@ -60,8 +60,8 @@ class FluidMediaPlayer final : public TMediaPlayer {
   void OnOutcome(std::uint64_t playId, PlayOutcome outcome);
   void Deliver(std::uint64_t playId, PlayOutcome outcome);
 
+  std::unique_ptr<CallQueue> queue_;
   FluidPlayerSetup setup_;
-  QObject reportTarget_;
   PlayReports reports_;
   std::string openedFile_;
   std::shared_ptr<const Tune> tune_;

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-
 namespace powapon {
 
 MusicService::MusicService(MusicStream& stream, const Wakeup& wakeup, SoundLibraries& libraries,

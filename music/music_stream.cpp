@@ -184,7 +184,8 @@ int MusicStream::Fill(float* interleaved, int frames) {
     if (restart_ != Restart::None || !synth_) return 0;
     if (replayTo_) {
       filled = static_cast<int>(std::min<std::int64_t>(frames, *replayTo_ - written_));
-      const auto ringing = static_cast<int>(std::clamp<std::int64_t>(ringUntil_.value_or(*replayTo_) - written_, 0, filled));
+      const auto ringing =
+          static_cast<int>(std::clamp<std::int64_t>(ringUntil_.value_or(*replayTo_) - written_, 0, filled));
       history_->Get(written_, tailSet_, interleaved, ringing);
       std::fill(interleaved + 2 * ringing, interleaved + 2 * filled, 0.0F);
       written_ += filled;

@@ -103,8 +103,8 @@ class MusicStream final : public SoundSource {
   std::optional<TuneRound> round_;
   std::optional<std::uint64_t> playId_;
   bool stopped_ = false;
-  bool ended_ = false;      // the round has been rendered to its end
-  bool endHeard_ = false;   // ... and the end has been heard and reported
+  bool ended_ = false;               // the round has been rendered to its end
+  bool endHeard_ = false;            // ... and the end has been heard and reported
   std::optional<std::int64_t> due_;  // where the end is reported, a moment before it is heard
   // At the next restart the round starts this far in, or goes on from where it was stopped.
   std::optional<std::int64_t> startAt_;

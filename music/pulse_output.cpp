@@ -91,7 +91,8 @@ bool PulseOutput::WaitUntilReady(bool stream) {
       if (state == PA_CONTEXT_READY) return true;
       if (!PA_CONTEXT_IS_GOOD(state)) return false;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || pa_mainloop_prepare(loop_, static_cast<int>(left.count())) < 0 ||
         pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0) {
       return false;
@@ -111,7 +112,8 @@ void PulseOutput::Run(SoundSource& source, const Wakeup& wakeup, const std::atom
   // A server that keeps less than two blocks gets smaller pieces, or it would never ask for a whole one.
   pieceFrames_ = kBlockFrames;
   if (const pa_buffer_attr* buffer = pa_stream_get_buffer_attr(stream_)) {
-    pieceFrames_ = std::clamp<std::size_t>(buffer->tlength / kFrameBytes / 2, BackgroundPlay::kSynthBlock, kBlockFrames);
+    pieceFrames_ =
+        std::clamp<std::size_t>(buffer->tlength / kFrameBytes / 2, BackgroundPlay::kSynthBlock, kBlockFrames);
   }
   // A new stream writes from its start.
   written_ = 0;
@@ -169,7 +171,8 @@ void PulseOutput::Write() {
 std::size_t PulseOutput::Gather(std::size_t frames) {
   std::size_t filled = 0;
   while (filled < frames) {
-    const int got = source_->Fill(buffer_.data(), static_cast<int>(std::min<std::size_t>(frames - filled, MusicStream::kMostFrames)));
+    const int got = source_->Fill(buffer_.data(),
+                                  static_cast<int>(std::min<std::size_t>(frames - filled, MusicStream::kMostFrames)));
     if (got == 0) break;
     for (std::size_t i = 0; i < 2 * std::size_t(got); ++i) {
       samples_[2 * filled + i] = static_cast<std::int16_t>(std::lrint(std::clamp(buffer_[i], -1.0F, 1.0F) * 32767.0F));

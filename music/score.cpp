@@ -148,7 +148,8 @@ Score ReadScore(std::span<const std::uint8_t> bytes, double sampleRate) {
   }
 
   // Events of the same tick keep the order of their tracks.
-  std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
   const TempoMap map(tempos, division, sampleRate);
   score.events.reserve(events.size());
   for (TimedEvent& timed : events) {

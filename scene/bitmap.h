@@ -21,7 +21,8 @@ struct Bitmap {
   std::vector<TColor> Pixels;
 
   Bitmap() = default;
-  Bitmap(int width, int height, TColor fill) : Width(width), Height(height), Pixels(std::size_t(width) * height, fill) {}
+  Bitmap(int width, int height, TColor fill)
+      : Width(width), Height(height), Pixels(std::size_t(width) * height, fill) {}
 
   TColor* Row(int y) { return Pixels.data() + std::size_t(y) * Width; }
   const TColor* Row(int y) const { return Pixels.data() + std::size_t(y) * Width; }

@@ -40,13 +40,13 @@ bool IsWholeBitmap(std::span<const std::uint8_t> bytes) {
     depth = U16(bytes, 28);
     compression = U32(bytes, 30);
   }
-  if (planes != 1 || width < 1 || width > kMaxBitmapSide || height == 0 || std::abs(height) > kMaxBitmapSide) return false;
+  if (planes != 1 || width < 1 || width > kMaxBitmapSide || height == 0 || std::abs(height) > kMaxBitmapSide)
+    return false;
   if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
   if (pixelsAt < kFileHeader + headerSize || pixelsAt >= bytes.size()) return false;
 
   switch (compression) {
-    case kRgb:
-      break;
+    case kRgb: break;
     case kBitfields:
       if (depth != 16 && depth != 32) return false;
       break;
@@ -54,8 +54,7 @@ bool IsWholeBitmap(std::span<const std::uint8_t> bytes) {
     case kRle4:
       // Run-length data has no fixed size; it must at least be stored bottom-up at its depth.
       return height > 0 && depth == (compression == kRle8 ? 8u : 4u);
-    default:
-      return false;
+    default: return false;
   }
   const std::uint64_t stride = (std::uint64_t(width) * depth + 31) / 32 * 4;
   return pixelsAt + stride * std::uint64_t(std::abs(height)) <= bytes.size();

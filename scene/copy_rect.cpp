@@ -80,6 +80,10 @@ class SavedRows {
 }  // namespace
 
 void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
+  CopyRect(dest, D, src, S, FastestGatherPath());
+}
+
+void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S, GatherPath path) {
   const int dw = D.Width(), dh = D.Height(), sw = S.Width(), sh = S.Height();
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
 
@@ -107,7 +111,8 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
     for (int y = y0; y < y1; ++y) std::fill(dest.Row(y) + x0, dest.Row(y) + x1, clWhite);
     return;
   }
-  const bool windowed = plan.Build(columns.data() + inFirst, inEnd - inFirst, src.Width);
+  const bool windowed = path == GatherPath::Windows && CanGatherByWindows() &&
+                        plan.Build(columns.data() + inFirst, inEnd - inFirst, src.Width);
 
   const bool self = &src == &dest;
   if (self) {

@@ -1,27 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
-
-#include "scene/bitmap.h"
-#include "scene/image.h"
-#include "scene/recent_pictures.h"
+#include <vector>
 
 namespace powapon {
 
-// Decodes a Windows bitmap with the toolkit's reader into opaque pixels at the file's own size;
-// nothing when the bytes are no valid bitmap.
-std::optional<Bitmap> DecodeBitmap(std::span<const std::uint8_t> bytes);
-
-// The picture-loading rule: slot's picture becomes the bitmap read from the file at path, read
-// anew on every call. A file that cannot be opened throws EFOpenError, one that is no valid bitmap
-// throws EInvalidGraphic, and either way the slot keeps its picture. A zero-length file loads as
-// an empty picture.
-void LoadPicture(TImage& slot, const std::string& path);
-// The same rule, with the file's bytes decoded through recent: a file whose bytes have not changed
-// since a recent load is not decoded again.
-void LoadPicture(TImage& slot, const std::string& path, RecentPictures& recent);
+// The bytes of the picture file at path, read whole. A path that cannot be opened, or that names
+// no plain file (a folder, a FIFO, a device), throws EFOpenError at once, without waiting; a file
+// too large for any picture the program accepts throws EInvalidGraphic before it is read.
+std::vector<std::uint8_t> ReadPictureFile(const std::string& path);
 
 }  // namespace powapon

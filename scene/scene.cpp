@@ -8,16 +8,17 @@
 #include "scene/caption_table.h"
 #include "scene/copy_jittered.h"
 #include "scene/frame_table.h"
-#include "scene/picture_file.h"
+#include "scene/load_picture.h"
 #include "scene/shake.h"
 #include "scene/step_table.h"
 #include "scene/tick_counter.h"
 #include "scene/title_loop.h"
+#include "scene/tunes.h"
 
 namespace powapon {
 
-Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, SceneHost& host)
-    : programFolder_(std::move(programFolder)), random_(random), host_(host) {
+Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder, SceneHost& host)
+    : programFolder_(std::move(programFolder)), random_(random), host_(host), recentPictures_(decoder) {
   cg.SetTextEngine(&text);
 }
 

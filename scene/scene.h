@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "scene/bitmap_decoder.h"
 #include "scene/image.h"
 #include "scene/random.h"
 #include "scene/recent_pictures.h"
@@ -10,7 +11,7 @@
 
 namespace powapon {
 
-// What the scene asks of the window around it.
+// What the scene asks of the rest of the program: the title loop's timer and the music.
 class SceneHost {
  public:
   virtual ~SceneHost() = default;
@@ -24,7 +25,7 @@ class SceneHost {
 // handler runs on the user-interface thread, one at a time; none of them touches the toolkit.
 class Scene {
  public:
-  Scene(std::string programFolder, RandomSource& random, TextEngine& text, SceneHost& host);
+  Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder, SceneHost& host);
 
   TImage cg{250, 200};
   TImage bak1{49, 33};

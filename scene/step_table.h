@@ -31,10 +31,6 @@ inline constexpr std::array<StepRow, 9> kStepTable{{
     {80, 199, "/cg/ed1.bmp", "/cg/ed2.bmp", kNotLoaded},
 }};
 
-// The step at which the tune switches, and the tune it switches to.
-inline constexpr int kMusicStep = 60;
-inline constexpr std::string_view kMusicStepTune = "88.mid";
-
 // The row whose range holds step, or nullptr.
 const StepRow* FindStepRow(int step);
 

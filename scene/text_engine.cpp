@@ -2,8 +2,6 @@
 
 namespace powapon {
 
-int PointsToPixels(int points, int pixelsPerInch) {
-  return (points * pixelsPerInch + 36) / 72;
-}
+int PointsToPixels(int points, int pixelsPerInch) { return (points * pixelsPerInch + 36) / 72; }
 
 }  // namespace powapon

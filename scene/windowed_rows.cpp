@@ -11,11 +11,6 @@ namespace powapon {
 namespace {
 
 #ifdef POWAPON_WINDOWED_ROWS
-bool CanCopyByWindows() {
-  static const bool can = __builtin_cpu_supports("avx2");
-  return can;
-}
-
 [[gnu::target("avx2")]] void CopyWindows(TColor* out, const TColor* in, const WindowPlan& plan) {
   // Held in locals: the pixels written could otherwise alias the plan's integers for the compiler.
   const int* starts = plan.starts.data();
@@ -28,14 +23,24 @@ bool CanCopyByWindows() {
   }
 }
 #else
-bool CanCopyByWindows() { return false; }
 void CopyWindows(TColor*, const TColor*, const WindowPlan&) {}
 #endif
 
 }  // namespace
 
+bool CanGatherByWindows() {
+#ifdef POWAPON_WINDOWED_ROWS
+  static const bool can = __builtin_cpu_supports("avx2");
+  return can;
+#else
+  return false;
+#endif
+}
+
+GatherPath FastestGatherPath() { return CanGatherByWindows() ? GatherPath::Windows : GatherPath::Plain; }
+
 bool WindowPlan::Build(const int* columns, int count, int sourceWidth) {
-  if (!CanCopyByWindows() || sourceWidth < 8) return false;
+  if (sourceWidth < 8) return false;
   starts.resize(std::size_t(count / 8));
   places.resize(starts.size() * 8);
   for (std::size_t g = 0; g < starts.size(); ++g) {

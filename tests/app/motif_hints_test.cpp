@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 struct HintsCase {
@@ -22,17 +22,16 @@ TEST_P(MinimiseFunction, IsAllowedWithoutTouchingTheButtons) {
 
 // Functions: 1 all but the listed, 2 resize, 4 move, 8 minimise, 16 maximise, 32 close.
 // Decorations 0x1e: border, resize handles, title, menu; no minimise or maximise button.
-INSTANTIATE_TEST_SUITE_P(
-    Hints, MinimiseFunction,
-    ::testing::Values(
-        // What Qt writes for the dialog frame: close, move and resize, and no minimise.
-        HintsCase{"TheDialogFrame", {3, 0x26, 0x1e, 0, 0}, {3, 0x2e, 0x1e, 0, 0}},
-        HintsCase{"MinimiseAllowedAlready", {3, 0x2e, 0x1e, 0, 0}, {3, 0x2e, 0x1e, 0, 0}},
-        // Without the functions flag every action is allowed, whatever the functions word says.
-        HintsCase{"NoFunctionsGiven", {2, 0, 0x1e, 0, 0}, {2, 0, 0x1e, 0, 0}},
-        // With "all" set the list names what is taken away: minimise must leave the list.
-        HintsCase{"AllButMinimiseAndMaximise", {3, 0x19, 0x1e, 0, 0}, {3, 0x11, 0x1e, 0, 0}}),
-    [](const ::testing::TestParamInfo<HintsCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hints, MinimiseFunction,
+                         ::testing::Values(
+                             // What Qt writes for the dialog frame: close, move and resize, and no minimise.
+                             HintsCase{"TheDialogFrame", {3, 0x26, 0x1e, 0, 0}, {3, 0x2e, 0x1e, 0, 0}},
+                             HintsCase{"MinimiseAllowedAlready", {3, 0x2e, 0x1e, 0, 0}, {3, 0x2e, 0x1e, 0, 0}},
+                             // Without the functions flag every action is allowed, whatever the functions word says.
+                             HintsCase{"NoFunctionsGiven", {2, 0, 0x1e, 0, 0}, {2, 0, 0x1e, 0, 0}},
+                             // With "all" set the list names what is taken away: minimise must leave the list.
+                             HintsCase{"AllButMinimiseAndMaximise", {3, 0x19, 0x1e, 0, 0}, {3, 0x11, 0x1e, 0, 0}}),
+                         [](const ::testing::TestParamInfo<HintsCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,35 +11,24 @@
 #include <string>
 
 #include "data/profile.h"
+#include "support/temp_folder.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 
-// A fresh program folder under /tmp with an empty "dat" folder, removed afterwards.
+// A program folder of the test's own with an empty "dat" folder, removed afterwards.
 class ProgramFolderFixture {
  public:
-  ProgramFolderFixture() {
-    std::string name = (std::filesystem::temp_directory_path() / "powapon-data-XXXXXX").string();
-    root_ = ::mkdtemp(name.data());
-    std::filesystem::create_directory(root_ + "/dat");
-  }
-  ~ProgramFolderFixture() {
-    std::error_code ignored;
-    std::filesystem::permissions(Dat(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ProgramFolderFixture(const ProgramFolderFixture&) = delete;
-  ProgramFolderFixture& operator=(const ProgramFolderFixture&) = delete;
+  ProgramFolderFixture() : folder_("powapon-data-") { std::filesystem::create_directory(Dat()); }
 
   // As the program holds it: ending with "/", so that "/dat/my.dat" doubles the separator.
-  std::string ProgramFolder() const { return root_ + "/"; }
-  std::string Root() const { return root_; }
-  std::string Dat() const { return root_ + "/dat"; }
-  std::string MyDat() const { return root_ + "/dat/my.dat"; }
-  std::string NameDat() const { return root_ + "/dat/name.dat"; }
+  std::string ProgramFolder() const { return folder_.ProgramFolder(); }
+  std::string Root() const { return folder_.Path().string(); }
+  std::string Dat() const { return Root() + "/dat"; }
+  std::string MyDat() const { return Root() + "/dat/my.dat"; }
+  std::string NameDat() const { return Root() + "/dat/name.dat"; }
 
  private:
-  std::string root_;
+  TempFolder folder_;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -93,10 +80,10 @@ inline tmy Profile(std::string text1, std::array<std::int32_t, 4> values, std::s
 // The 521 lines the program writes for a record.
 inline std::string ProfileFile(const tmy& my) {
   const auto number = [](std::int32_t v) { return v == INT32_MIN ? std::string("$80000000") : std::to_string(v); };
-  std::string bytes = Lines({my.Text1, number(my.Value1), number(my.Value2), number(my.Value3),
-                             number(my.Value4), my.Text2, my.Text3, my.Text4});
+  std::string bytes = Lines({my.Text1, number(my.Value1), number(my.Value2), number(my.Value3), number(my.Value4),
+                             my.Text2, my.Text3, my.Text4});
   for (const std::uint8_t cell : my.Cells) bytes += std::to_string(cell) + "\r\n";
   return bytes;
 }
 
-}  // namespace powapon::test
+}  // namespace powapon::testing

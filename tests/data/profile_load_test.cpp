@@ -14,12 +14,8 @@
 #include "data_test_support.h"
 #include "support/special_files.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
-
-using test::Lines;
-using test::Profile;
-using test::ProfileFile;
 
 std::string EightLines(const std::string& value1 = "1") { return Lines({"T", value1, "2", "3", "4", "A", "B", "C"}); }
 
@@ -34,14 +30,14 @@ class ProfileFiles : public ::testing::Test {
  protected:
   // Loads the profile with a one-name name file beside it.
   DataFiles Load(const std::string& profileBytes) {
-    test::WriteBytes(folder_.MyDat(), profileBytes);
-    test::WriteBytes(folder_.NameDat(), Lines({"Nana"}));
+    WriteBytes(folder_.MyDat(), profileBytes);
+    WriteBytes(folder_.NameDat(), Lines({"Nana"}));
     DataFiles data;
     LoadData(folder_.ProgramFolder(), data);
     return data;
   }
 
-  test::ProgramFolderFixture folder_;
+  ProgramFolderFixture folder_;
 };
 
 TEST_F(ProfileFiles, LoadAndWriteBackEveryShapeOfFile) {
@@ -65,7 +61,12 @@ TEST_F(ProfileFiles, LoadAndWriteBackEveryShapeOfFile) {
        Profile("  a b  ", {1, 2, 3, 4}, "\t x ", " ", "")},
       {"LF alone: Text1 takes the whole file", "T\n1\n2\nA\n", Profile("T\n1\n2\nA\n", {0, 0, 0, 0}, "", "", "")},
       {"CR without LF", "T\r1\r2\r3\r4\rA\rB\rC\r9\r", Profile("T", {1, 2, 3, 4}, "A", "B", "C", {{0, 9}})},
-      {"1A hex in the middle ends the file", Lines({"T", "5", "\x1A" "6", "7"}), Profile("T", {5, 0, 0, 0}, "", "", "")},
+      {"1A hex in the middle ends the file",
+       Lines({"T", "5",
+              "\x1A"
+              "6",
+              "7"}),
+       Profile("T", {5, 0, 0, 0}, "", "", "")},
       {"a 33-byte number: its first 32 bytes", EightLines(std::string(31, '0') + "15"),
        Profile("T", {1, 2, 3, 4}, "A", "B", "C")},
       {"limits of the integers", Lines({"T", "2147483647", "-2147483647", maxHex, "$FFFFFFFF"}),
@@ -82,7 +83,7 @@ TEST_F(ProfileFiles, LoadAndWriteBackEveryShapeOfFile) {
     EXPECT_EQ(data.NameList[0], "Nana");
     EXPECT_TRUE(data.ProfileMayBeWritten);
     SaveData(folder_.ProgramFolder(), data);
-    EXPECT_EQ(test::ReadBytes(folder_.MyDat()), ProfileFile(c.loaded)) << "written back in full, 521 lines";
+    EXPECT_EQ(ReadBytes(folder_.MyDat()), ProfileFile(c.loaded)) << "written back in full, 521 lines";
   }
 }
 
@@ -105,11 +106,11 @@ TEST_F(ProfileFiles, NoNumberStopsTheLoadClosesTheFileAndKeepsTheFileAtClose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::WriteBytes(folder_.MyDat(), c.file);
-    test::WriteBytes(folder_.NameDat(), Lines({"Nana"}));
+    WriteBytes(folder_.MyDat(), c.file);
+    WriteBytes(folder_.NameDat(), Lines({"Nana"}));
     DataFiles data;
     data.NameList[0] = "unread";
-    const int openFiles = test::OpenFileCount();
+    const int openFiles = OpenFileCount();
     try {
       LoadData(folder_.ProgramFolder(), data);
       FAIL() << "no error raised";
@@ -117,18 +118,18 @@ TEST_F(ProfileFiles, NoNumberStopsTheLoadClosesTheFileAndKeepsTheFileAtClose) {
       EXPECT_EQ(error.ErrorCode, 106);
       EXPECT_STREQ(error.what(), "入力値が数値ではありません");
     }
-    EXPECT_EQ(test::OpenFileCount(), openFiles) << "the profile file is closed";
+    EXPECT_EQ(OpenFileCount(), openFiles) << "the profile file is closed";
     EXPECT_EQ(data.MyData.Text1, "T") << "what was read before stays";
     EXPECT_EQ(data.NameList[0], "unread") << "the name file is not read";
     EXPECT_FALSE(data.ProfileMayBeWritten);
 
     SaveData(folder_.ProgramFolder(), data);
-    EXPECT_EQ(test::ReadBytes(folder_.MyDat()), c.file) << "the partial record does not overwrite the file";
+    EXPECT_EQ(ReadBytes(folder_.MyDat()), c.file) << "the partial record does not overwrite the file";
   }
 }
 
 TEST_F(ProfileFiles, NoNumberInTheCellsKeepsTheCellsReadBefore) {
-  test::WriteBytes(folder_.MyDat(), EightLines() + Lines({"7", "8", "abc", "9"}));
+  WriteBytes(folder_.MyDat(), EightLines() + Lines({"7", "8", "abc", "9"}));
   DataFiles data;
   EXPECT_THROW(LoadData(folder_.ProgramFolder(), data), EInOutError);
   EXPECT_EQ(data.MyData, Profile("T", {1, 2, 3, 4}, "A", "B", "C", {{0, 7}, {1, 8}}));
@@ -140,12 +141,13 @@ TEST_F(ProfileFiles, NameFileShortOrLong) {
     int lines;
     int namesFilled;
   };
-  for (const Case& c : {Case{"short: the missing names empty", 3, 3}, Case{"long: lines after 226 ignored", 230, 226}}) {
+  for (const Case& c :
+       {Case{"short: the missing names empty", 3, 3}, Case{"long: lines after 226 ignored", 230, 226}}) {
     SCOPED_TRACE(c.name);
     std::string names;
     for (int i = 0; i < c.lines; ++i) names += "name" + std::to_string(i) + "\r\n";
-    test::WriteBytes(folder_.MyDat(), EightLines());
-    test::WriteBytes(folder_.NameDat(), names);
+    WriteBytes(folder_.MyDat(), EightLines());
+    WriteBytes(folder_.NameDat(), names);
     DataFiles data;
     LoadData(folder_.ProgramFolder(), data);
     for (int i = 0; i < 226; ++i) {
@@ -157,7 +159,7 @@ TEST_F(ProfileFiles, NameFileShortOrLong) {
 // What fails the load, in a child process that may be restricted, and what the close then does.
 struct LoadFailure {
   const char* name;
-  std::function<bool(const test::ProgramFolderFixture&)> spoil;  // false: cannot be made here
+  std::function<bool(const ProgramFolderFixture&)> spoil;  // false: cannot be made here
   int code;
   bool profileWritten;  // else the close leaves the profile's path exactly as it was
   enum Restriction { kNone, kNoPermissionOverride, kFewFreeFiles } restriction = kNone;
@@ -187,7 +189,7 @@ class LoadFailures : public ::testing::TestWithParam<LoadFailure> {
     const pid_t child = ::fork();
     if (child == 0) {
       ::alarm(10);  // a load that waits for ever ends the child by the alarm
-      if (restriction == LoadFailure::kNoPermissionOverride && !testing::DropFilePermissionOverride()) ::_exit(200);
+      if (restriction == LoadFailure::kNoPermissionOverride && !DropFilePermissionOverride()) ::_exit(200);
       rlimit before{};
       std::vector<int> taken;
       if (restriction == LoadFailure::kFewFreeFiles) {
@@ -223,7 +225,7 @@ class LoadFailures : public ::testing::TestWithParam<LoadFailure> {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  test::ProgramFolderFixture folder_;
+  ProgramFolderFixture folder_;
 };
 
 struct PathState {
@@ -235,14 +237,14 @@ struct PathState {
 PathState StateOf(const std::string& path) {
   PathState state{};
   state.exists = ::lstat(path.c_str(), &state.info) == 0;
-  if (state.exists && S_ISREG(state.info.st_mode)) state.bytes = test::ReadBytes(path);
+  if (state.exists && S_ISREG(state.info.st_mode)) state.bytes = ReadBytes(path);
   return state;
 }
 
 TEST_P(LoadFailures, AreRaisedAtOnceAndOnlyAProfileReadWholeOrMissingIsWrittenAtClose) {
   const LoadFailure& c = GetParam();
-  test::WriteBytes(folder_.MyDat(), ProfileFile(CountingProfile()));
-  test::WriteBytes(folder_.NameDat(), Lines({"Nana"}));
+  WriteBytes(folder_.MyDat(), ProfileFile(CountingProfile()));
+  WriteBytes(folder_.NameDat(), Lines({"Nana"}));
   // A time long past on the profile shows whether the close wrote it.
   const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   std::filesystem::last_write_time(folder_.MyDat(), longAgo);
@@ -269,12 +271,12 @@ TEST_P(LoadFailures, AreRaisedAtOnceAndOnlyAProfileReadWholeOrMissingIsWrittenAt
     }
   }
   if (std::filesystem::is_directory(folder_.Dat())) {
-    for (const std::string& name : test::FolderEntries(folder_.Dat()))
+    for (const std::string& name : FolderEntries(folder_.Dat()))
       EXPECT_TRUE(name == "my.dat" || name == "name.dat") << name << " left in dat";
   }
 }
 
-bool Spoil(const std::string& path, testing::SpecialFile kind) { return testing::MakeSpecialFile(kind, path); }
+bool Spoil(const std::string& path, SpecialFile kind) { return MakeSpecialFile(kind, path); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailures,
@@ -283,30 +285,25 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         LoadFailure{"MissingDatFolder", [](const auto& f) { return std::filesystem::remove_all(f.Dat()) > 0; }, 3,
                     false},
-        LoadFailure{"NoReadPermission", [](const auto& f) { return ::chmod(f.MyDat().c_str(), 0200) == 0; }, 5,
-                    false, LoadFailure::kNoPermissionOverride},
+        LoadFailure{"NoReadPermission", [](const auto& f) { return ::chmod(f.MyDat().c_str(), 0200) == 0; }, 5, false,
+                    LoadFailure::kNoPermissionOverride},
         LoadFailure{"TooManyOpenFiles", [](const auto&) { return true; }, 4, false, LoadFailure::kFewFreeFiles},
-        LoadFailure{"ProfileIsAFolder", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Folder); },
-                    5, false},
-        LoadFailure{"ProfileIsAFifo", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Fifo); }, 5,
-                    false},
-        LoadFailure{"ProfileIsASocket", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Socket); },
-                    5, false},
-        LoadFailure{"ProfileIsADevice", [](const auto& f) { return Spoil(f.MyDat(), testing::SpecialFile::Device); },
-                    5, false},
+        LoadFailure{"ProfileIsAFolder", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Folder); }, 5, false},
+        LoadFailure{"ProfileIsAFifo", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Fifo); }, 5, false},
+        LoadFailure{"ProfileIsASocket", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Socket); }, 5, false},
+        LoadFailure{"ProfileIsADevice", [](const auto& f) { return Spoil(f.MyDat(), SpecialFile::Device); }, 5, false},
         LoadFailure{"NoNumberPartWay",
                     [](const auto& f) {
-                      test::WriteBytes(f.MyDat(), EightLines("abc"));
+                      WriteBytes(f.MyDat(), EightLines("abc"));
                       return true;
                     },
                     106, false},
         LoadFailure{"MissingNameFile", [](const auto& f) { return std::filesystem::remove(f.NameDat()); }, 2, true},
-        LoadFailure{"NameFileIsAFifo", [](const auto& f) { return Spoil(f.NameDat(), testing::SpecialFile::Fifo); },
-                    5, true}),
+        LoadFailure{"NameFileIsAFifo", [](const auto& f) { return Spoil(f.NameDat(), SpecialFile::Fifo); }, 5, true}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ProfileFiles, MissingNameFileFailsAfterTheProfileLoaded) {
-  test::WriteBytes(folder_.MyDat(), EightLines());
+  WriteBytes(folder_.MyDat(), EightLines());
   DataFiles data;
   try {
     LoadData(folder_.ProgramFolder(), data);
@@ -319,7 +316,7 @@ TEST_F(ProfileFiles, MissingNameFileFailsAfterTheProfileLoaded) {
 }
 
 TEST_F(ProfileFiles, MissingProfileFailsBeforeAnythingIsRead) {
-  test::WriteBytes(folder_.NameDat(), Lines({"Nana"}));
+  WriteBytes(folder_.NameDat(), Lines({"Nana"}));
   DataFiles data;
   try {
     LoadData(folder_.ProgramFolder(), data);
@@ -333,4 +330,4 @@ TEST_F(ProfileFiles, MissingProfileFailsBeforeAnythingIsRead) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,10 +19,8 @@
 #include "data_test_support.h"
 #include "support/special_files.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
-
-using test::ProfileFile;
 
 const std::string kShippedDat = std::string(POWAPON_APP_DIR) + "/dat";
 
@@ -68,12 +66,12 @@ class ProfileSave : public ::testing::Test {
     return data;
   }
 
-  test::ProgramFolderFixture folder_;
+  ProgramFolderFixture folder_;
 };
 
 TEST_F(ProfileSave, ShippedFilesLoadAndTheProfileIsWrittenBackByteForByte) {
   const DataFiles data = Shipped();
-  const auto shipped = test::ReadBytes(kShippedDat + "/my.dat");
+  const auto shipped = ReadBytes(kShippedDat + "/my.dat");
   ASSERT_TRUE(shipped);
   EXPECT_EQ(std::count(shipped->begin(), shipped->end(), '\n'), 521);
   EXPECT_FALSE(data.MyData.Text1.empty());
@@ -82,9 +80,8 @@ TEST_F(ProfileSave, ShippedFilesLoadAndTheProfileIsWrittenBackByteForByte) {
   EXPECT_FALSE(names.contains(""));
 
   SaveData(folder_.ProgramFolder(), data);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), shipped);
-  EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}))
-      << "no temporary file left";
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), shipped);
+  EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"})) << "no temporary file left";
 }
 
 TEST_F(ProfileSave, TheNewFileKeepsTheOldFilesPermissions) {
@@ -92,21 +89,21 @@ TEST_F(ProfileSave, TheNewFileKeepsTheOldFilesPermissions) {
   ::chmod(folder_.MyDat().c_str(), 0640);
   SaveData(folder_.ProgramFolder(), Changed());
   EXPECT_EQ(ModeOf(folder_.MyDat()), 0640u);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), ProfileFile(Changed().MyData));
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), ProfileFile(Changed().MyData));
 }
 
 TEST_F(ProfileSave, ASymbolicLinkKeepsPointingAtTheRewrittenFile) {
   const std::string real = folder_.Root() + "/real.dat";
-  test::WriteBytes(real, "old");
+  WriteBytes(real, "old");
   std::filesystem::create_symlink(real, folder_.MyDat());
   SaveData(folder_.ProgramFolder(), Changed());
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.MyDat()));
-  EXPECT_EQ(test::ReadBytes(real), ProfileFile(Changed().MyData));
+  EXPECT_EQ(ReadBytes(real), ProfileFile(Changed().MyData));
 }
 
 TEST_F(ProfileSave, AFileWithoutWriteBitsIsDeniedAndStaysAsItWas) {
   Shipped();
-  const auto before = test::ReadBytes(folder_.MyDat());
+  const auto before = ReadBytes(folder_.MyDat());
   ::chmod(folder_.MyDat().c_str(), 0444);
   try {
     SaveData(folder_.ProgramFolder(), Changed());
@@ -115,9 +112,9 @@ TEST_F(ProfileSave, AFileWithoutWriteBitsIsDeniedAndStaysAsItWas) {
     EXPECT_EQ(error.ErrorCode, 5);
     EXPECT_STREQ(error.what(), "ﾌｧｲﾙへのｱｸｾｽが拒否されました");
   }
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), before);
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
   EXPECT_EQ(ModeOf(folder_.MyDat()), 0444u);
-  EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
+  EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
 }
 
 // The user's own rights decide, not root's: the save runs as "nobody" in a child process.
@@ -145,15 +142,15 @@ class ProfileSaveAsUser : public ProfileSave {
 
 TEST_F(ProfileSaveAsUser, AFileTheUserMayNotWriteIsDeniedEvenInTheirOwnFolder) {
   Shipped();
-  const auto before = test::ReadBytes(folder_.MyDat());
+  const auto before = ReadBytes(folder_.MyDat());
   // The folder is the user's, so a new file could be renamed over the profile; the profile is root's.
   ASSERT_EQ(::chown(folder_.Dat().c_str(), uid_, gid_), 0);
   ::chmod(folder_.MyDat().c_str(), 0644);
   const int code = SaveAsUser(Changed());
   if (code == 200) GTEST_SKIP() << "this machine does not let root change user";
   EXPECT_EQ(code, 5);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), before);
-  EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
+  EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
 }
 
 TEST_F(ProfileSaveAsUser, AFileTheUserMayWriteInAFolderTheyMayNotIsRewrittenInPlace) {
@@ -163,12 +160,12 @@ TEST_F(ProfileSaveAsUser, AFileTheUserMayWriteInAFolderTheyMayNotIsRewrittenInPl
   const int code = SaveAsUser(Changed());
   if (code == 200) GTEST_SKIP() << "this machine does not let root change user";
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), ProfileFile(Changed().MyData));
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), ProfileFile(Changed().MyData));
 }
 
 TEST_F(ProfileSave, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   Shipped();
-  const auto before = test::ReadBytes(folder_.MyDat());
+  const auto before = ReadBytes(folder_.MyDat());
   DataFiles big = Changed();
   big.MyData.Text2.assign(1 << 20, 'x');
   // A file size limit stands in for a full disk: writes past it fail with EFBIG.
@@ -179,15 +176,15 @@ TEST_F(ProfileSave, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     return SaveAndReport(folder_.ProgramFolder(), big);
   });
   EXPECT_EQ(code, 223);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), before);
-  EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
+  EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
 }
 
 // The shipped profile fits the writer's buffer, so its only write is the flush before the close.
 // A file size limit stands in for a disk that fills up there: no byte may reach the profile.
 TEST_F(ProfileSave, AFlushThatFailsLeavesTheShippedProfileAndNothingNew) {
   const DataFiles shipped = Shipped();
-  const auto before = test::ReadBytes(folder_.MyDat());
+  const auto before = ReadBytes(folder_.MyDat());
   ASSERT_TRUE(before);
   DataFiles changed = shipped;
   changed.MyData.Text1 += " changed";
@@ -202,19 +199,18 @@ TEST_F(ProfileSave, AFlushThatFailsLeavesTheShippedProfileAndNothingNew) {
       return SaveAndReport(folder_.ProgramFolder(), changed);
     });
     EXPECT_EQ(code, 223) << "I/O ｴﾗｰ (223): the file is too large";
-    EXPECT_EQ(test::ReadBytes(folder_.MyDat()), before);
-    EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
+    EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
+    EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
   }
   // With room again the save goes through.
   EXPECT_EQ(InChildProcess([&] { return SaveAndReport(folder_.ProgramFolder(), changed); }), 0);
-  EXPECT_EQ(test::ReadBytes(folder_.MyDat()), changedBytes);
+  EXPECT_EQ(ReadBytes(folder_.MyDat()), changedBytes);
 }
 
 TEST_F(ProfileSave, ASpecialFileOrAMissingFolderIsRefusedAndLeftAsItWas) {
-  using testing::SpecialFile;
   for (const SpecialFile kind : {SpecialFile::Folder, SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::Device}) {
-    SCOPED_TRACE(testing::NameOf(kind));
-    if (!testing::MakeSpecialFile(kind, folder_.MyDat())) continue;  // a device node needs root
+    SCOPED_TRACE(NameOf(kind));
+    if (!MakeSpecialFile(kind, folder_.MyDat())) continue;  // a device node needs root
     struct stat before {};
     ::lstat(folder_.MyDat().c_str(), &before);
     EXPECT_EQ(InChildProcess([&] {
@@ -226,7 +222,7 @@ TEST_F(ProfileSave, ASpecialFileOrAMissingFolderIsRefusedAndLeftAsItWas) {
     ::lstat(folder_.MyDat().c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(test::FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat"}));
+    EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat"}));
     std::filesystem::remove_all(folder_.MyDat());
   }
   std::filesystem::remove_all(folder_.Dat());
@@ -236,14 +232,14 @@ TEST_F(ProfileSave, ASpecialFileOrAMissingFolderIsRefusedAndLeftAsItWas) {
 
 TEST_F(ProfileSave, ASaveRemovesTheNewFilesThatKilledSavesLeft) {
   Shipped();
-  const std::set<std::string> others = {"my.dat.tmp", ".my.dat.short.tmp", ".name.dat.abcdefgh.tmp", ".my.dat.abcdefgh"};
-  for (const std::string& name : others) test::WriteBytes(folder_.Dat() + "/" + name, "x");
-  test::WriteBytes(folder_.Dat() + "/.my.dat.abcdefgh.tmp", "left by a killed save");
-  test::WriteBytes(folder_.Dat() + "/.my.dat.12345678.tmp", "");
+  const std::set<std::string> others = {"my.dat.tmp", ".my.dat.short.tmp", ".name.dat.aBcD3f.tmp", ".my.dat.aBcD3f"};
+  for (const std::string& name : others) WriteBytes(folder_.Dat() + "/" + name, "x");
+  WriteBytes(folder_.Dat() + "/.my.dat.aBcD3f.tmp", "left by a killed save");
+  WriteBytes(folder_.Dat() + "/.my.dat.123456.tmp", "");
   SaveData(folder_.ProgramFolder(), Changed());
   std::set<std::string> expected = others;
   expected.insert({"my.dat", "name.dat"});
-  EXPECT_EQ(test::FolderEntries(folder_.Dat()), expected);
+  EXPECT_EQ(FolderEntries(folder_.Dat()), expected);
 }
 
 // A save of the shipped profile killed at any moment leaves the old profile or the new one, never
@@ -256,7 +252,7 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   second.MyData.Cells.fill(200);
   const std::string firstBytes = ProfileFile(first.MyData);
   const std::string secondBytes = ProfileFile(second.MyData);
-  ASSERT_EQ(test::ReadBytes(folder_.MyDat()), firstBytes);
+  ASSERT_EQ(ReadBytes(folder_.MyDat()), firstBytes);
 
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> delay(200, 20000);  // microseconds
@@ -275,13 +271,13 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
-    const auto bytes = test::ReadBytes(folder_.MyDat());
+    const auto bytes = ReadBytes(folder_.MyDat());
     ASSERT_TRUE(bytes) << "run " << run << ": the profile is gone";
     ASSERT_TRUE(*bytes == firstBytes || *bytes == secondBytes)
         << "run " << run << ": " << bytes->size() << " bytes, neither version";
     sawFirst += *bytes == firstBytes;
     // A new file left behind shows that the kill came in the middle of a save.
-    midSave += test::FolderEntries(folder_.Dat()) != atRest;
+    midSave += FolderEntries(folder_.Dat()) != atRest;
   }
   RecordProperty("killed_mid_save", midSave);
   RecordProperty("left_first", sawFirst);
@@ -289,8 +285,8 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   EXPECT_GE(midSave, 100) << "too few kills landed inside a save to prove anything";
   // The next save that goes through clears what the killed ones left.
   SaveData(folder_.ProgramFolder(), first);
-  EXPECT_EQ(test::FolderEntries(folder_.Dat()), atRest);
+  EXPECT_EQ(FolderEntries(folder_.Dat()), atRest);
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -8,7 +8,7 @@
 #include "data/text_writer.h"
 #include "data_test_support.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
 
 TEST(ParseInteger, TakesDecimalAndDollarHexWithinSigned32Bits) {
@@ -104,9 +104,21 @@ TEST(TextReader, ReadsLinesByTheRunTimeLibraryRules) {
       {"blanks kept in texts", " a b \r\n1\r\n\t\r\n2", {" a b ", "\t"}, {1, 2}},
       {"integer skips blank lines and control bytes", "t\r\n\r\n \t\x01\x1F 7 x\r\nu\r\n8", {"t", "u"}, {7, 8}},
       {"end of file reads empty and 0", "ab\r\n", {"ab", ""}, {0, 0}},
-      {"1A hex ends the file in a text", "a\x1A" "b\r\n1\r\ncd\r\n2\r\n", {"a", ""}, {0, 0}},
-      {"1A hex ends the file before an integer", "ab\r\n\x1A" "1\r\ncd\r\n2\r\n", {"ab", ""}, {0, 0}},
-      {"1A hex ends a number", "ab\r\n12\x1A" "3\r\ncd\r\n2\r\n", {"ab", ""}, {12, 0}},
+      {"1A hex ends the file in a text",
+       "a\x1A"
+       "b\r\n1\r\ncd\r\n2\r\n",
+       {"a", ""},
+       {0, 0}},
+      {"1A hex ends the file before an integer",
+       "ab\r\n\x1A"
+       "1\r\ncd\r\n2\r\n",
+       {"ab", ""},
+       {0, 0}},
+      {"1A hex ends a number",
+       "ab\r\n12\x1A"
+       "3\r\ncd\r\n2\r\n",
+       {"ab", ""},
+       {12, 0}},
       {"only the first 32 bytes of a number", "ab\r\n" + std::string(31, '0') + "15\r\ncd\r\n2", {"ab", "cd"}, {1, 2}},
       {"the rest of a number's line is skipped", "ab\r\n+12 word\r\ncd\r\n$1F junk", {"ab", "cd"}, {12, 31}},
   };
@@ -183,7 +195,7 @@ TEST(TextWriter, WritesTextsAndDecimalIntegersEachEndedByCrLf) {
   out.WriteLineEnd();
   out.Flush();
   out.Check();
-  EXPECT_EQ(sink.Bytes(), test::Lines({" a\nb ", shiftJis, "0", "7", "-7", "2147483647", "-2147483647", "$80000000"}));
+  EXPECT_EQ(sink.Bytes(), Lines({" a\nb ", shiftJis, "0", "7", "-7", "2147483647", "-2147483647", "$80000000"}));
 }
 
 // A disk that fills up after a few bytes.
@@ -231,7 +243,7 @@ TEST(InOutErrorMessage, ByTheTableElseTheNumber) {
 }
 
 TEST(SystemInOutError, MapsOperatingSystemErrorsOntoTheWindowsCodesOfTheSameMeaning) {
-  test::ProgramFolderFixture folder;
+  ProgramFolderFixture folder;
   const std::string inFolder = folder.Dat() + "/missing.dat";
   const std::string inMissingFolder = folder.Root() + "/nothing/missing.dat";
   struct Case {
@@ -269,8 +281,8 @@ TEST(SystemInOutError, MapsOperatingSystemErrorsOntoTheWindowsCodesOfTheSameMean
 // are, they would read as a missing folder, too many open files and access denied.
 TEST(SystemInOutError, NoOtherFailureIsShownWithTheMessageOfATableCode) {
   const std::map<int, std::set<int>> named = {
-      {2, {ENOENT}}, {3, {ENOENT, ENOTDIR}}, {4, {EMFILE, ENFILE}},
-      {5, {EACCES, EPERM, EISDIR, ENXIO}}, {101, {ENOSPC, EDQUOT}},
+      {2, {ENOENT}},           {3, {ENOENT, ENOTDIR}}, {4, {EMFILE, ENFILE}}, {5, {EACCES, EPERM, EISDIR, ENXIO}},
+      {101, {ENOSPC, EDQUOT}},
   };
   const std::string path = std::filesystem::temp_directory_path().string() + "/x";
   for (int error = 1; error < 256; ++error) {
@@ -284,4 +296,4 @@ TEST(SystemInOutError, NoOtherFailureIsShownWithTheMessageOfATableCode) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

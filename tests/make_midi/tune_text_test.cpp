@@ -1,13 +1,15 @@
 // Reading the note data of a tune.
+#include "tools/make_midi/tune_text.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "tools/make_midi/tune_text.h"
-
-namespace make_midi {
+namespace powapon::testing {
 namespace {
+
+using namespace ::make_midi;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -90,7 +92,8 @@ TEST(TuneTextTest, SwingMovesTheOffBeatEighth) {
 
 TEST(TuneTextTest, MistakesNameTheirLine) {
   EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4 d4 e4\nsong A\n"), HasSubstr("line 6: a bar lasts 1440 ticks"));
-  EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4*4 | c4*4\nkit.kick: x...\nsong A\n"), HasSubstr("has 2 bars, others 1"));
+  EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4*4 | c4*4\nkit.kick: x...\nsong A\n"),
+              HasSubstr("has 2 bars, others 1"));
   EXPECT_THAT(ErrorOf(kHeader + "section A\nkit.bell: x...\nsong A\n"), HasSubstr("unknown drum \"bell\""));
   EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: h4*4\nsong A\n"), HasSubstr("not a note"));
   EXPECT_THAT(ErrorOf(kHeader + "section A\nlead: c4*4\nsong B\n"), HasSubstr("no section \"B\""));
@@ -100,4 +103,4 @@ TEST(TuneTextTest, MistakesNameTheirLine) {
 }
 
 }  // namespace
-}  // namespace make_midi
+}  // namespace powapon::testing

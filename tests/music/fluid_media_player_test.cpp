@@ -1,18 +1,18 @@
 // The FluidSynth player offline: real synthesis played through the simulated sound server with
-// the program's own buffer sizes, timed by what the listener hears, with the reports delivered
-// through the event loop to mid_pNotify.
+// the program's own buffer sizes, timed by what the listener hears, with the reports run on the
+// test's thread by mid_pNotify.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QThread>
 #include <chrono>
+#include <thread>
 
 #include "music/offline_player.h"
 #include "music/play_music.h"
 #include "music/test_tunes.h"
+#include "support/fake_call_queue.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::AllOf;
@@ -82,7 +82,8 @@ TEST_F(FluidPlayerTest, TuneEndGivesOneSuccessfulReportAndTheRepeatStartsFromThe
   ASSERT_THAT(onsets, SizeIs(4));
   EXPECT_THAT(onsets[0], DoubleNear(0.0, 0.03));
   EXPECT_THAT(Gaps(onsets), RoundsOf(1.0));
-  for (std::size_t i = 0; i < ends.size(); ++i) EXPECT_THAT(onsets[i + 1] - ends[i], DoubleNear(kReportAhead, kOnsetSlack));
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    EXPECT_THAT(onsets[i + 1] - ends[i], DoubleNear(kReportAhead, kOnsetSlack));
   EXPECT_GT(rig.Loudness(onsets[3], onsets[3] + 0.2), kLoud);
   // The first round sounds as every later one does, from its first note on.
   EXPECT_GT(rig.Likeness(onsets[0], onsets[1], 0.9), 0.99);
@@ -264,18 +265,20 @@ TEST(FluidPlayerSoundFontTest, SoundFontThatWillNotLoadGivesAFailureReportAndLat
 }
 
 // Through a real audio driver: ALSA's null device takes the sound as fast as it comes, so the
-// tune's rounds pass quickly. The reports still arrive on the thread that runs the event loop.
-TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveOnTheEventLoop) {
+// tune's rounds pass quickly. The reports from the audio thread reach the player's owner only
+// through its queue, on the thread that runs the queued calls.
+TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue) {
   ProgramFolderForTest folder;
   folder.AddTune("uu.mid", BeepTune(84, 0.05, 0.2));
-  OfflinePlayer offline(folder.Name());  // only for the application object
-  auto player =
-      std::make_unique<FluidMediaPlayer>(
-      FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::Alsa, "null"}}, LinkedSoundLibraries});
+  auto queue = std::make_unique<FakeCallQueue>();
+  FakeCallQueue& calls = *queue;
+  auto player = std::make_unique<FluidMediaPlayer>(
+      std::move(queue), FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::Alsa, "null"}}, LinkedSoundLibraries});
+  const std::thread::id testThread = std::this_thread::get_id();
   int successful = 0;
   bool offThread = false;
   player->OnNotify = [&] {
-    offThread = offThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    offThread = offThread || std::this_thread::get_id() != testThread;
     if (player->NotifyValue() == V::nvSuccessful) ++successful;
     mid_pNotify(*player, true);
   };
@@ -285,16 +288,17 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveOnTheEventLoop) 
   if (!player->WaitForSoundFont()) GTEST_SKIP() << "no ALSA null device here";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (successful < 3 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+  while (successful < 3 && std::chrono::steady_clock::now() < deadline) {
+    if (calls.RunPosted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_GE(successful, 3);
   EXPECT_FALSE(offThread);
 
   // Destroying the player while it plays stops the audio thread and drops the queued reports.
   const auto before = std::chrono::steady_clock::now();
   player.reset();
-  QCoreApplication::processEvents();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

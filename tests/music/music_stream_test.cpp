@@ -10,18 +10,18 @@
 #include <utility>
 
 #include "music/background_play.h"
-#include "music/fake_channel_synth.h"
 #include "music/simulated_output.h"
+#include "support/fake_channel_synth.h"
 #include "tools/make_midi/midi_writer.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::Each;
-using ::testing::Ge;
-using ::testing::Not;
 using ::testing::ElementsAre;
+using ::testing::Ge;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 constexpr double kRate = BackgroundPlay::kSampleRate;
@@ -40,7 +40,9 @@ std::shared_ptr<const Tune> TuneOf(std::vector<make_midi::MidiEvent> events, dou
 make_midi::MidiEvent NoteOn(double seconds, int key) {
   return {std::lround(seconds * 960), 1, {0x90, std::uint8_t(key), 100}};
 }
-make_midi::MidiEvent NoteOff(double seconds, int key) { return {std::lround(seconds * 960), 0, {0x80, std::uint8_t(key), 0}}; }
+make_midi::MidiEvent NoteOff(double seconds, int key) {
+  return {std::lround(seconds * 960), 0, {0x80, std::uint8_t(key), 0}};
+}
 
 class MusicStreamTest : public ::testing::Test {
  protected:
@@ -191,7 +193,8 @@ TEST_F(MusicStreamTest, StopIsHeardAtOnceAndPlayGoesOnFromWhereTheListenerWas) {
   Listen(1.5);
   // The channels are set up again, the note that was cut is not played again, and the next note
   // comes as far after the resume as it came after the stop.
-  const std::vector<FakeChannelSynth::Sent> resumed(synth->sent.begin() + std::ptrdiff_t(sentBefore), synth->sent.end());
+  const std::vector<FakeChannelSynth::Sent> resumed(synth->sent.begin() + std::ptrdiff_t(sentBefore),
+                                                    synth->sent.end());
   ASSERT_THAT(resumed, Not(IsEmpty()));
   EXPECT_EQ(resumed[0].status, 0xC0);
   const auto note = std::find_if(resumed.begin(), resumed.end(), [](const auto& sent) { return sent.status == 0x90; });
@@ -260,4 +263,4 @@ TEST_F(MusicStreamTest, WithoutOutputOrSynthesizerEveryPlayFails) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

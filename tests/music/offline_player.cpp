@@ -1,26 +1,24 @@
 #include "music/offline_player.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
 #include "music/play_music.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "music-test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+std::unique_ptr<CallQueue> NewQueue(FakeCallQueue*& kept) {
+  auto queue = std::make_unique<FakeCallQueue>();
+  kept = queue.get();
+  return queue;
 }
 
 }  // namespace
 
 OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFolder)
-    : player(FluidPlayerSetup{std::move(soundFontFolder), {}, LinkedSoundLibraries}), programFolder_(std::move(programFolder)) {
-  EnsureApplication();
+    : player(NewQueue(queue_), FluidPlayerSetup{std::move(soundFontFolder), {}, LinkedSoundLibraries}),
+      programFolder_(std::move(programFolder)) {
   player.OnNotify = [this] {
     heard.push_back({player.NotifyValue(), Now()});
     mid_pNotify(player, formVisible);
@@ -44,7 +42,7 @@ void OfflinePlayer::Listen(double seconds) {
   }
 }
 
-void OfflinePlayer::DeliverReports() { QCoreApplication::processEvents(); }
+void OfflinePlayer::DeliverReports() { queue_->RunPosted(); }
 
 double OfflinePlayer::Now() const {
   return static_cast<double>(output_ ? Sound().size() : std::size_t(silence_)) / kSampleRate;
@@ -118,4 +116,4 @@ std::vector<double> OfflinePlayer::ReportTimes(TMPNotifyValues value) const {
   return times;
 }
 
-}  // namespace powapon::test
+}  // namespace powapon::testing

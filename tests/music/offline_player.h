@@ -7,13 +7,14 @@
 #include "music/background_play.h"
 #include "music/fluid_media_player.h"
 #include "music/simulated_output.h"
+#include "support/fake_call_queue.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 
 // The real player, its synthesizer and its stream, played through a simulated sound server in the
-// test's own time (SimulatedOutput, with the program's own buffer sizes). The reports it queues are
-// delivered by the event loop after every step of 64 frames, where mid_pNotify handles them as the
-// window does. Time is what the listener has heard, in seconds.
+// test's own time (SimulatedOutput, with the program's own buffer sizes). The reports it posts are
+// run after every step of 64 frames, where mid_pNotify handles them as the window does. Time is
+// what the listener has heard, in seconds.
 class OfflinePlayer {
  public:
   static constexpr int kSampleRate = static_cast<int>(BackgroundPlay::kSampleRate);
@@ -21,6 +22,11 @@ class OfflinePlayer {
 
   explicit OfflinePlayer(std::string programFolder, std::string soundFontFolder = kSoundFontFolder);
 
+ private:
+  // The player's queue, which the player owns.
+  FakeCallQueue* queue_ = nullptr;
+
+ public:
   FluidMediaPlayer player;
   // What mid_pNotify is told of the window.
   bool formVisible = true;
@@ -61,4 +67,4 @@ class OfflinePlayer {
   long silence_ = 0;
 };
 
-}  // namespace powapon::test
+}  // namespace powapon::testing

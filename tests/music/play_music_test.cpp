@@ -1,11 +1,12 @@
 // PlayMusic and mid_pNotify against a player that records its calls.
+#include "music/play_music.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "music/fake_media_player.h"
-#include "music/play_music.h"
+#include "support/fake_media_player.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -28,16 +29,15 @@ TEST_P(PlayMusicNameTest, NameDecidesWhatThePlayerIsAsked) {
   EXPECT_THAT(mid_p.calls, ElementsAreArray(GetParam().calls));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PlayMusicNameTest,
-    ::testing::Values(NameCase{"uu.mid", {"Open /opt/powapon//dat/uu.mid", "Play"}},
-                      NameCase{"88.mid", {"Open /opt/powapon//dat/88.mid", "Play"}},
-                      NameCase{"not", {"Stop"}},
-                      // Only "not" byte for byte is the stop word.
-                      NameCase{"NOT", {"Open /opt/powapon//dat/NOT", "Play"}},
-                      NameCase{"Not", {"Open /opt/powapon//dat/Not", "Play"}},
-                      NameCase{"not ", {"Open /opt/powapon//dat/not ", "Play"}},
-                      NameCase{"", {}}));
+INSTANTIATE_TEST_SUITE_P(Names, PlayMusicNameTest,
+                         ::testing::Values(NameCase{"uu.mid", {"Open /opt/powapon//dat/uu.mid", "Play"}},
+                                           NameCase{"88.mid", {"Open /opt/powapon//dat/88.mid", "Play"}},
+                                           NameCase{"not", {"Stop"}},
+                                           // Only "not" byte for byte is the stop word.
+                                           NameCase{"NOT", {"Open /opt/powapon//dat/NOT", "Play"}},
+                                           NameCase{"Not", {"Open /opt/powapon//dat/Not", "Play"}},
+                                           NameCase{"not ", {"Open /opt/powapon//dat/not ", "Play"}},
+                                           NameCase{"", {}}));
 
 TEST(PlayMusicTest, FailedOpenSkipsThePlayAndIsSwallowed) {
   FakeMediaPlayer mid_p;
@@ -89,4 +89,4 @@ TEST(MidPNotifyTest, FailedRepeatIsSwallowed) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -1,9 +1,9 @@
 // Which completion report each play gets.
-#include <gtest/gtest.h>
-
 #include "music/play_reports.h"
 
-namespace powapon {
+#include <gtest/gtest.h>
+
+namespace powapon::testing {
 namespace {
 
 using V = TMPNotifyValues;
@@ -51,4 +51,4 @@ TEST(PlayReportsTest, NothingWaitingMeansNothingToCut) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

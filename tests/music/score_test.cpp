@@ -7,7 +7,7 @@
 #include "music/midi_structure.h"
 #include "tools/make_midi/midi_writer.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -56,10 +56,10 @@ TEST(ScoreTest, MessagesOfOneTickKeepTheOrderOfTheirTracks) {
 }
 
 TEST(ScoreTest, RunningStatusProgramChangeAndPitchBendKeepTheirDataBytes) {
-  const std::vector<std::uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  //
-                                           'M', 'T', 'r', 'k', 0, 0, 0, 18,                      //
-                                           0, 0x90, 60, 100, 10, 62, 90,  // running status
-                                           0, 0xC3, 9, 0, 0xE3, 0x01, 0x40, 0, 0xFF, 0x2F, 0};
+  const std::vector<std::uint8_t> bytes = {'M', 'T',  'h', 'd', 0,    0,    0,    6,  0,    0,    0, 1, 0, 96,  //
+                                           'M', 'T',  'r', 'k', 0,    0,    0,    18,                           //
+                                           0,   0x90, 60,  100, 10,   62,   90,  // running status
+                                           0,   0xC3, 9,   0,   0xE3, 0x01, 0x40, 0,  0xFF, 0x2F, 0};
   ASSERT_TRUE(IsWellFormedMidi(bytes));
   const Score score = ReadScore(bytes, kRate);
   ASSERT_EQ(score.events.size(), 4U);
@@ -76,4 +76,4 @@ TEST(ScoreTest, SystemExclusiveKeepsItsBodyWithoutTheClosingByte) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -4,7 +4,7 @@
 
 #include "music/background_play.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 constexpr long kBlockFrames = 65536 / 4;
@@ -63,4 +63,4 @@ void SimulatedOutput::Write(long frames) {
   if (done > 0) first_ = false;
 }
 
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -6,7 +6,7 @@
 
 #include "music/sound_source.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 
 // An output that plays a sound source as the sound server does, in the test's own time and with
 // the program's own sizes: a buffer of BackgroundPlay::kBufferFrames, the first piece after every
@@ -42,4 +42,4 @@ class SimulatedOutput {
   long underruns_ = 0;
 };
 
-}  // namespace powapon::test
+}  // namespace powapon::testing

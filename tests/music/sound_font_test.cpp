@@ -1,9 +1,10 @@
+#include "music/sound_font.h"
+
 #include <gtest/gtest.h>
 
-#include "music/sound_font.h"
 #include "music/test_tunes.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 class SoundFontTest : public ::testing::Test {
@@ -40,4 +41,4 @@ TEST_F(SoundFontTest, DanglingDefaultIsPassedOver) {
 }
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

@@ -1,13 +1,14 @@
 #include "music/test_tunes.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <unistd.h>
 
 #include "tools/make_midi/midi_writer.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 
 std::vector<unsigned char> BeepTune(int key, double noteSeconds, double tuneSeconds) {
   constexpr int kTicksPerBeat = 480;
@@ -23,22 +24,4 @@ std::vector<unsigned char> BeepTune(int key, double noteSeconds, double tuneSeco
   return make_midi::EncodeMidiFile(kTicksPerBeat, {track}, std::lround(tuneSeconds * kTicksPerSecond));
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-ProgramFolderForTest::ProgramFolderForTest() {
-  static std::atomic<int> count{0};
-  root_ = std::filesystem::temp_directory_path() /
-          ("powapon-music-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-  std::filesystem::create_directories(root_ / "dat");
-}
-
-ProgramFolderForTest::~ProgramFolderForTest() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
-}  // namespace powapon::test
+}  // namespace powapon::testing

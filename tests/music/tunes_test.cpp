@@ -10,7 +10,7 @@
 #include "music/sound_font.h"
 #include "music/tune_round.h"
 
-namespace powapon::test {
+namespace powapon::testing {
 namespace {
 
 using V = TMPNotifyValues;
@@ -26,7 +26,8 @@ TEST_P(TuneTest, LoopsForHalfAMinuteToAMinuteWithoutFallingSilent) {
   while (rig.Count(V::nvSuccessful) == 0 && rig.Now() < 61) rig.Listen(1.0);
   ASSERT_EQ(rig.Count(V::nvSuccessful), 1);
   // The end is reported a moment before it is heard.
-  const double length = rig.ReportTimes(V::nvSuccessful)[0] + BackgroundPlay::kReportAheadFrames / BackgroundPlay::kSampleRate;
+  const double length =
+      rig.ReportTimes(V::nvSuccessful)[0] + BackgroundPlay::kReportAheadFrames / BackgroundPlay::kSampleRate;
   rig.Listen(3.0);
 
   EXPECT_GE(length, 30.0);
@@ -73,4 +74,4 @@ INSTANTIATE_TEST_SUITE_P(Tunes, TuneTest, ::testing::Values("uu.mid", "88.mid"),
                          [](const auto& param) { return std::string(param.param[0] == 'u' ? "uu" : "n88"); });
 
 }  // namespace
-}  // namespace powapon::test
+}  // namespace powapon::testing

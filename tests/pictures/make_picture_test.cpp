@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "scene/picture_file.h"
+#include "platform/qt_bitmap_decoder.h"
 #include "tools/make_picture/bmp_writer.h"
 #include "tools/make_picture/pixel_map.h"
 
+namespace powapon::testing {
 namespace {
 
 using powapon::make_picture::EncodeBmp;
@@ -46,7 +47,8 @@ TEST(PixelMapSource, RefusesBrokenSourcesNamingTheLine) {
       {"colour not #RRGGBB", "palette\nK #00000 ink\npixels\nK\n", "line 2: a palette colour is written"},
       {"colour digit not hex", "palette\nK #00000g ink\npixels\nK\n", "line 2: a palette colour is written"},
       {"colour without a name", "palette\nK #000000\npixels\nK\n", "line 2: a palette colour needs a name"},
-      {"character twice", "palette\nK #000000 ink\nK #FFFFFF paper\npixels\nK\n", "line 3: 'K' is in the palette twice"},
+      {"character twice", "palette\nK #000000 ink\nK #FFFFFF paper\npixels\nK\n",
+       "line 3: 'K' is in the palette twice"},
       {"more than one character", "palette\nKK #000000 ink\npixels\nK\n", "line 2: a palette line starts"},
       {"blank line between rows", "palette\nK #000000 ink\npixels\nK\n\nK\n", "line 6: a blank line inside the pixels"},
       {"pixels before the palette", "pixels\nK\n", "line 1: \"pixels\" comes after the palette"},
@@ -79,7 +81,7 @@ TEST(BmpWriter, ProgramReadsBackEveryPixel) {
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(bytes[2] | bytes[3] << 8 | bytes[4] << 16 | bytes[5] << 24, int(bytes.size()));
-    const auto decoded = powapon::DecodeBitmap(bytes);
+    const auto decoded = QtBitmapDecoder().Decode(bytes);
     ASSERT_TRUE(decoded.has_value());
     ASSERT_EQ(decoded->Width, width);
     ASSERT_EQ(decoded->Height, height);
@@ -94,3 +96,4 @@ TEST(BmpWriter, RefusesTransparentPixels) {
 }
 
 }  // namespace
+}  // namespace powapon::testing

@@ -7,24 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_bitmap_decoder.h"
 #include "scene/image.h"
-#include "scene/picture_file.h"
+#include "scene/load_picture.h"
 
+namespace powapon::testing {
 namespace {
 
 const std::string kCgFolder = std::string(POWAPON_APP_DIR) + "/cg/";
 
-powapon::Bitmap Load(const std::string& name) {
-  powapon::TImage slot(49, 33);
-  powapon::LoadPicture(slot, kCgFolder + name + ".bmp");
+Bitmap Load(const std::string& name) {
+  TImage slot(49, 33);
+  QtBitmapDecoder decoder;
+  LoadPicture(slot, kCgFolder + name + ".bmp", decoder);
   EXPECT_TRUE(slot.HasPicture()) << name;
-  return slot.HasPicture() ? *slot.Picture() : powapon::Bitmap();
+  return slot.HasPicture() ? *slot.Picture() : Bitmap();
 }
 
 // Every picture the program reads: a missing or broken one stops start-up or a step of the story.
 TEST(ShippedPictures, EveryPictureLoadsAt50x40) {
-  for (const char* name : {"t1", "t2", "t3", "t4", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1a", "1b",
-                           "1c", "ed1", "ed2"}) {
+  for (const char* name :
+       {"t1", "t2", "t3", "t4", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "1a", "1b", "1c", "ed1", "ed2"}) {
     SCOPED_TRACE(name);
     const powapon::Bitmap picture = Load(name);
     EXPECT_EQ(picture.Width, 50);
@@ -35,7 +38,7 @@ TEST(ShippedPictures, EveryPictureLoadsAt50x40) {
 // The pictures that take turns on the stage: two equal ones would stop the flip-book.
 TEST(ShippedPictures, PicturesShownTogetherDiffer) {
   const std::vector<std::vector<std::string>> shown_together = {
-      {"t1", "t2", "t3", "t4"}, {"1", "2"}, {"3", "4", "5"}, {"6", "7", "8"}, {"1", "1a"},
+      {"t1", "t2", "t3", "t4"}, {"1", "2"},  {"3", "4", "5"}, {"6", "7", "8"}, {"1", "1a"},
       {"1", "1b", "1c"},        {"9", "10"}, {"ed1", "ed2"},
   };
   for (const auto& group : shown_together) {
@@ -75,3 +78,4 @@ TEST(ShippedIcon, EverySizeEnlargesTheSameSmallDrawing) {
 }
 
 }  // namespace
+}  // namespace powapon::testing

@@ -5,10 +5,8 @@
 #include "scene/copy_rect.h"
 #include "support/scripted_random.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
-
-using testing::ScriptedRandom;
 
 // A slot picture in which every pixel has its own colour, so a wrong mapping shows.
 Bitmap Numbered(int width, int height) {
@@ -84,4 +82,4 @@ TEST(StageCanvas, TheStageGetsAWhiteBitmapAtItsFirstDrawingAndKeepsIt) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "platform/qt_bitmap_decoder.h"
+#include "scene/load_picture.h"
 #include "scene/picture_errors.h"
-#include "scene/picture_file.h"
 #include "support/bmp_writer.h"
 #include "support/temp_folder.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
-
-using testing::SolidBmp;
-using testing::TempFolder;
-using testing::WriteFile;
 
 constexpr TColor kRed = Rgb(220, 20, 60);
 constexpr TColor kBlue = Rgb(30, 60, 200);
@@ -27,7 +24,8 @@ class RecentPicturesTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  RecentPictures recent;
+  QtBitmapDecoder decoder;
+  RecentPictures recent{decoder};
   TImage slot{49, 33};
 };
 
@@ -38,7 +36,7 @@ TEST_F(RecentPicturesTest, AFileRewrittenBetweenLoadsGivesItsNewPicture) {
   for (const auto& bytes : files) {
     const std::string path = Write(bytes);
     LoadPicture(slot, path, recent);
-    const std::optional<Bitmap> expected = DecodeBitmap(bytes);
+    const std::optional<Bitmap> expected = decoder.Decode(bytes);
     ASSERT_TRUE(slot.Picture());
     EXPECT_EQ(slot.Picture()->Width, expected->Width);
     EXPECT_EQ(slot.Picture()->Pixels, expected->Pixels);
@@ -78,4 +76,4 @@ TEST_F(RecentPicturesTest, KeepsGivingTheRightPicturesPastItsCapacity) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "platform/qt_bitmap_decoder.h"
 #include "scene/scene.h"
 #include "support/scene_fakes.h"
 #include "support/scripted_random.h"
 
-namespace powapon {
+namespace powapon::testing {
 namespace {
-
-using testing::FakeTextEngine;
-using testing::RecordingHost;
-using testing::ScriptedRandom;
 
 constexpr TColor kTitle[] = {Rgb(200, 0, 0), Rgb(0, 200, 0), Rgb(0, 0, 200), Rgb(200, 200, 0)};
 
 class TitleLoopTest : public ::testing::Test {
  protected:
-  TitleLoopTest() : scene("/nowhere/", random, text, host) {
+  TitleLoopTest() : scene("/nowhere/", random, text, decoder, host) {
     random.SetDefault(0);
     TImage* titleSlots[] = {&scene.bak1, &scene.bak2, &scene.bak3, &scene.bak4};
     for (int i = 0; i < 4; ++i) titleSlots[i]->SetPicture(Bitmap(50, 40, kTitle[i]));
@@ -29,6 +26,7 @@ class TitleLoopTest : public ::testing::Test {
 
   ScriptedRandom random;
   FakeTextEngine text;
+  QtBitmapDecoder decoder;
   RecordingHost host;
   Scene scene;
 };
@@ -70,8 +68,9 @@ TEST(TitleLoopEmptySlot, ASlotWithoutAPictureShowsWhiteInItsTurn) {
   ScriptedRandom random;
   random.SetDefault(0);
   FakeTextEngine text;
+  QtBitmapDecoder decoder;
   RecordingHost host;
-  Scene scene("/nowhere/", random, text, host);
+  Scene scene("/nowhere/", random, text, decoder, host);
   scene.bak1.SetPicture(Bitmap(50, 40, kTitle[0]));
   scene.Timer3Timer();  // bak2, which has no picture
   EXPECT_EQ(scene.cg.Picture()->At(10, 10), clWhite);
@@ -79,4 +78,4 @@ TEST(TitleLoopEmptySlot, ASlotWithoutAPictureShowsWhiteInItsTurn) {
 }
 
 }  // namespace
-}  // namespace powapon
+}  // namespace powapon::testing

@@ -1,30 +1,22 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace powapon::testing {
 
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder under the system's temporary folder, named from prefix, removed with everything
+// in it when the object goes, also where a test took the permissions away from a folder inside.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "powapon-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  explicit TempFolder(const std::string& prefix = "powapon-");
+  ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // The folder as the program names its own: ending with "/".
+  // The folder as the program names its own: ending with "/", so that a literal such as
+  // "/dat/my.dat" joins with a doubled separator.
   std::string ProgramFolder() const { return path_.string() + "/"; }
 
  private:

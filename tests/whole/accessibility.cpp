@@ -52,14 +52,11 @@ std::string Unescaped(const std::string& text) {
 
 }  // namespace
 
-AccessibilityBus::AccessibilityBus() {
-  std::string pattern = (fs::temp_directory_path() / "powapon-bus-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  scratch_ = pattern;
-  WriteBusConfig(scratch_ / "bus.conf", scratch_);
-  const fs::path daemonOutput = scratch_ / "daemon.out";
+AccessibilityBus::AccessibilityBus() : scratch_("powapon-bus-") {
+  WriteBusConfig(scratch_.Path() / "bus.conf", scratch_.Path());
+  const fs::path daemonOutput = scratch_.Path() / "daemon.out";
   daemon_ = std::make_unique<Process>(
-      std::vector<std::string>{"dbus-daemon", "--config-file=" + (scratch_ / "bus.conf").string(), "--nofork",
+      std::vector<std::string>{"dbus-daemon", "--config-file=" + (scratch_.Path() / "bus.conf").string(), "--nofork",
                                "--print-address=1"},
       std::map<std::string, std::string>{}, daemonOutput.string());
   if (!Eventually([&] { return ReadText(daemonOutput).find("unix:") != std::string::npos; }, std::chrono::seconds(20)))
@@ -68,7 +65,7 @@ AccessibilityBus::AccessibilityBus() {
   const auto start = out.find("unix:");
   address_ = out.substr(start, out.find('\n', start) - start);
 
-  const fs::path launcherOutput = scratch_ / "launcher.out";
+  const fs::path launcherOutput = scratch_.Path() / "launcher.out";
   launcher_ = std::make_unique<Process>(std::vector<std::string>{POWAPON_ACCESSIBILITY_PROBE, "serve", address_},
                                         std::map<std::string, std::string>{}, launcherOutput.string());
   if (!Eventually([&] { return ReadText(launcherOutput).find("ready") != std::string::npos; },
@@ -79,8 +76,6 @@ AccessibilityBus::AccessibilityBus() {
 AccessibilityBus::~AccessibilityBus() {
   launcher_.reset();
   daemon_.reset();
-  std::error_code ignored;
-  fs::remove_all(scratch_, ignored);
 }
 
 std::map<std::string, std::string> AccessibilityBus::Environment() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/temp_folder.h"
 
 namespace powapon::testing {
 
@@ -30,7 +31,7 @@ class AccessibilityBus {
   std::vector<Box> MessageBoxes() const;
 
  private:
-  std::filesystem::path scratch_;
+  TempFolder scratch_;
   std::unique_ptr<Process> daemon_;
   std::unique_ptr<Process> launcher_;
   std::string address_;

@@ -74,11 +74,12 @@ QString Call(const QDBusConnection& bus, const Child& object, const QString& mem
 }
 
 QString Name(const QDBusConnection& bus, const Child& object) {
-  auto call = QDBusMessage::createMethodCall(object.service, object.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                             QStringLiteral("Get"));
+  auto call = QDBusMessage::createMethodCall(object.service, object.path,
+                                             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   call << QString::fromLatin1(kAccessible) << QStringLiteral("Name");
   const QDBusMessage reply = bus.call(call);
-  return reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+  return reply.arguments().isEmpty() ? QString()
+                                     : reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
 }
 
 QString Escaped(QString text) {

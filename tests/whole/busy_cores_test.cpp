@@ -1,7 +1,6 @@
 // The music beside a machine whose every core is busy. A test of its own, run with no other beside
 // it: its busy loops would starve the other tests' X and sound servers.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>

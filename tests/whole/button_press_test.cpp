@@ -26,7 +26,8 @@ TEST_P(ButtonPress, EndsTheTitleLoopAndStartsTheStory) {
   ASSERT_TRUE(ShowsAPicture(program)) << "no title picture before the press";
 
   ASSERT_TRUE(GetParam().press(program));
-  const auto story = WatchStage(program, 10s, [](const auto& seen) { return !seen.empty() && !IsTitlePicture(seen.back().picture); });
+  const auto story =
+      WatchStage(program, 10s, [](const auto& seen) { return !seen.empty() && !IsTitlePicture(seen.back().picture); });
   ASSERT_TRUE(!story.empty() && !IsTitlePicture(story.back().picture)) << "the story did not start";
 
   const auto after = WatchStage(program, 2500ms, [](const auto&) { return false; });
@@ -36,12 +37,11 @@ TEST_P(ButtonPress, EndsTheTitleLoopAndStartsTheStory) {
   EXPECT_EQ(shown, (std::set<std::string>{"1", "2"})) << Joined(Pictures(after));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, ButtonPress,
-    ::testing::Values(Press{"Enter", [](ProgramOnScreen& p) { return p.Press("Return"); }},
-                      Press{"Space", [](ProgramOnScreen& p) { return p.Press("space"); }},
-                      Press{"Click", [](ProgramOnScreen& p) { return p.Click(kOnButton); }}),
-    [](const ::testing::TestParamInfo<Press>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, ButtonPress,
+                         ::testing::Values(Press{"Enter", [](ProgramOnScreen& p) { return p.Press("Return"); }},
+                                           Press{"Space", [](ProgramOnScreen& p) { return p.Press("space"); }},
+                                           Press{"Click", [](ProgramOnScreen& p) { return p.Click(kOnButton); }}),
+                         [](const ::testing::TestParamInfo<Press>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace powapon::testing

@@ -66,15 +66,14 @@ TEST_P(Closing, OneMessageThenTheSaveThenExitCode0) {
   EXPECT_NE(fs::last_write_time(profile), longAgo) << "the profile was not written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowManager, Closing,
-    ::testing::Values(CloseRequest{"AltF4", [](ProgramOnScreen& p) { return p.Press("alt+F4"); }},
-                      CloseRequest{"Taskbar",
-                                   [](ProgramOnScreen& p) {
-                                     p.X().RequestClose(p.MainWindow());
-                                     return true;
-                                   }}),
-    [](const ::testing::TestParamInfo<CloseRequest>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(WindowManager, Closing,
+                         ::testing::Values(CloseRequest{"AltF4", [](ProgramOnScreen& p) { return p.Press("alt+F4"); }},
+                                           CloseRequest{"Taskbar",
+                                                        [](ProgramOnScreen& p) {
+                                                          p.X().RequestClose(p.MainWindow());
+                                                          return true;
+                                                        }}),
+                         [](const ::testing::TestParamInfo<CloseRequest>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace powapon::testing

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include "eventually.h"
@@ -70,7 +69,8 @@ TEST_P(EndSignals, EndTheProgramWithoutAMessageOrASave) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                          ::testing::Values(EndSignal{"TermWhileRunning", SIGTERM, Moment::Running},
                                            EndSignal{"HangUpWhileRunning", SIGHUP, Moment::Running},
-                                           EndSignal{"TermDuringTheClosingMessage", SIGTERM, Moment::ClosingMessageOpen},
+                                           EndSignal{"TermDuringTheClosingMessage", SIGTERM,
+                                                     Moment::ClosingMessageOpen},
                                            EndSignal{"TermDuringTheStartUpReport", SIGTERM, Moment::StartUpReportOpen}),
                          [](const ::testing::TestParamInfo<EndSignal>& p) { return std::string(p.param.name); });
 

@@ -48,8 +48,8 @@ TEST(Minimise, FromTheWindowManagerTheStoryAndTheMusicRunOn) {
   EXPECT_EQ(hints[2] & (kMinimiseButton | kMaximiseButton), 0u) << "the hints ask for a minimise or maximise button";
 
   std::optional<PrivateSoundServer::Stream> stream;
-  ASSERT_TRUE(Eventually([&] { return (stream = server.StreamOf(program.Program().pid())).has_value(); }, 30s,
-                         kPactlEvery))
+  ASSERT_TRUE(
+      Eventually([&] { return (stream = server.StreamOf(program.Program().pid())).has_value(); }, 30s, kPactlEvery))
       << "the program opened no playback stream";
   const auto stillPlays = [&] {
     const auto now = server.StreamOf(program.Program().pid());
@@ -75,7 +75,9 @@ TEST(Minimise, FromTheWindowManagerTheStoryAndTheMusicRunOn) {
   EXPECT_TRUE(stillPlays());
 
   ASSERT_TRUE(Eventually(
-      [&] { return program.X().Tool({"xdotool", "getactivewindow"}).value_or("") == program.MainWindow() + "\n"; },
+      [&] {
+        return program.X().Tool({"xdotool", "getactivewindow"}).value_or("") == program.MainWindow() + "\n";
+      },
       5s))
       << "the restored window is not active";
   // Nine more presses reach step 10, which shows pictures 3, 4 and 5.

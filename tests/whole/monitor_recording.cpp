@@ -16,8 +16,8 @@ extern char** environ;
 namespace powapon::testing {
 
 MonitorRecording::MonitorRecording(const PrivateSoundServer& server, int rate) : rate_(rate) {
-  std::vector<std::string> argv = {"parec", "--device=" + server.Monitor(), "--rate=" + std::to_string(rate),
-                                   "--channels=1", "--format=float32le", "--latency-msec=10"};
+  std::vector<std::string> argv = {"parec",        "--device=" + server.Monitor(), "--rate=" + std::to_string(rate),
+                                   "--channels=1", "--format=float32le",           "--latency-msec=10"};
   const auto extra = server.Environment();
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {

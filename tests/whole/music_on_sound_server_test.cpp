@@ -1,4 +1,6 @@
 // The music as it reaches the sound server's null sink: its stream and what it sounds like.
+#include "music_on_sound_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "monitor_recording.h"
-#include "music_on_sound_server.h"
 #include "tune_reference.h"
 
 namespace powapon::testing {

@@ -108,8 +108,7 @@ PrivateSessionManager::PrivateSessionManager() {
   manager = this;
   char error[256] = "";
   IceSetIOErrorHandler(IgnoreIoError);
-  if (!SmsInitialize("powapon-tests", "1.0", SessionCallbacks::NewClient, nullptr, AcceptAnyHost, sizeof error,
-                     error))
+  if (!SmsInitialize("powapon-tests", "1.0", SessionCallbacks::NewClient, nullptr, AcceptAnyHost, sizeof error, error))
     throw std::runtime_error(std::string("SmsInitialize: ") + error);
   _IceTransNoListen("tcp");
   IceListenObj* objs = nullptr;

@@ -25,27 +25,23 @@ std::string ReadFrom(const fs::path& path, std::size_t from, std::size_t to) {
   return text;
 }
 
-
 }  // namespace
 
-PrivateSoundServer::PrivateSoundServer() {
-  std::string pattern = (fs::temp_directory_path() / "powapon-sound-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  scratch_ = pattern;
-  socket_ = scratch_ / "pulse.sock";
-  log_ = scratch_ / "pulse.log";
-  for (const char* folder : {"home", "config", "runtime", "state"}) fs::create_directory(scratch_ / folder);
-  fs::permissions(scratch_ / "runtime", fs::perms::owner_all);
+PrivateSoundServer::PrivateSoundServer() : scratch_("powapon-sound-") {
+  socket_ = scratch_.Path() / "pulse.sock";
+  log_ = scratch_.Path() / "pulse.log";
+  for (const char* folder : {"home", "config", "runtime", "state"}) fs::create_directory(scratch_.Path() / folder);
+  fs::permissions(scratch_.Path() / "runtime", fs::perms::owner_all);
 
   // No default script (-n): the server has the null sink and the socket we load and nothing else.
   // The null sink does without rewinds: with them, this server left every other new stream
   // stalled, its buffer full and never read.
   const std::map<std::string, std::string> environment = {
-      {"HOME", (scratch_ / "home").string()},
-      {"XDG_CONFIG_HOME", (scratch_ / "config").string()},
-      {"XDG_RUNTIME_DIR", (scratch_ / "runtime").string()},
-      {"PULSE_RUNTIME_PATH", (scratch_ / "runtime").string()},
-      {"PULSE_STATE_PATH", (scratch_ / "state").string()},
+      {"HOME", (scratch_.Path() / "home").string()},
+      {"XDG_CONFIG_HOME", (scratch_.Path() / "config").string()},
+      {"XDG_RUNTIME_DIR", (scratch_.Path() / "runtime").string()},
+      {"PULSE_RUNTIME_PATH", (scratch_.Path() / "runtime").string()},
+      {"PULSE_STATE_PATH", (scratch_.Path() / "state").string()},
   };
   server_ = std::make_unique<Process>(
       std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
@@ -53,11 +49,10 @@ PrivateSoundServer::PrivateSoundServer() {
                                std::string("--load=module-null-sink norewinds=1 sink_name=") + kSinkName,
                                "--load=module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1",
                                "-vvv", "--log-target=file:" + log_.string()},
-      environment, (scratch_ / "pulseaudio.out").string());
+      environment, (scratch_.Path() / "pulseaudio.out").string());
 
-  const bool answers = Eventually(
-      [&] { return !server_->Running() || Pactl({"info"}).has_value(); }, std::chrono::seconds(30),
-      std::chrono::milliseconds(100));
+  const bool answers = Eventually([&] { return !server_->Running() || Pactl({"info"}).has_value(); },
+                                  std::chrono::seconds(30), std::chrono::milliseconds(100));
   // "list short sinks": one line a sink, its index first and its name second.
   std::istringstream sinks(Pactl({"list", "short", "sinks"}).value_or(""));
   for (std::string line; std::getline(sinks, line);) {
@@ -67,26 +62,20 @@ PrivateSoundServer::PrivateSoundServer() {
     if (fields >> index >> name && name == kSinkName) sinkIndex_ = index;
   }
   if (!answers || !server_->Running() || sinkIndex_ < 0) {
-    const std::string output = ReadFrom(scratch_ / "pulseaudio.out", 0, 4096);
+    const std::string output = ReadFrom(scratch_.Path() / "pulseaudio.out", 0, 4096);
     server_.reset();
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
     throw std::runtime_error("the private sound server did not start: " + output);
   }
 }
 
-PrivateSoundServer::~PrivateSoundServer() {
-  server_.reset();
-  std::error_code ignored;
-  fs::remove_all(scratch_, ignored);
-}
+PrivateSoundServer::~PrivateSoundServer() { server_.reset(); }
 
 std::map<std::string, std::string> PrivateSoundServer::Environment() const {
   // The cookie and client settings are the scratch folder's too: a client never writes the
   // user's own cookie, and the user's client settings cannot send it elsewhere.
   return {{"PULSE_SERVER", "unix:" + socket_.string()},
-          {"PULSE_COOKIE", (scratch_ / "cookie").string()},
-          {"PULSE_CLIENTCONFIG", (scratch_ / "client.conf").string()}};
+          {"PULSE_COOKIE", (scratch_.Path() / "cookie").string()},
+          {"PULSE_CLIENTCONFIG", (scratch_.Path() / "client.conf").string()}};
 }
 
 std::string PrivateSoundServer::Monitor() const { return std::string(kSinkName) + ".monitor"; }
@@ -135,8 +124,8 @@ std::optional<std::vector<PrivateSoundServer::Stream>> PrivateSoundServer::Strea
       streams.back().pid = pid_t(std::stoi(*pid));
     } else if (const auto media = value("media.name = ")) {
       streams.back().mediaName = *media;
-    } else if (const auto name = value("application.name = ")) {
-      streams.back().applicationName = *name;
+    } else if (const auto application = value("application.name = ")) {
+      streams.back().applicationName = *application;
     } else if (const auto icon = value("application.icon_name = ")) {
       streams.back().iconName = *icon;
     } else if (const auto role = value("media.role = ")) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/temp_folder.h"
 
 namespace powapon::testing {
 
@@ -57,7 +58,7 @@ class PrivateSoundServer {
  private:
   std::optional<std::string> Pactl(const std::vector<std::string>& arguments) const;
 
-  std::filesystem::path scratch_;
+  TempFolder scratch_;
   std::filesystem::path socket_;
   std::filesystem::path log_;
   std::unique_ptr<Process> server_;

@@ -17,8 +17,7 @@ ProgramOnScreen::ProgramOnScreen(QSize screen) : x_(true, screen) {}
 // The program ends before its X server does.
 ProgramOnScreen::~ProgramOnScreen() { program_.reset(); }
 
-void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra,
-                            const std::function<void()>& beforeStart) {
+void ProgramOnScreen::Start(const std::map<std::string, std::string>& extra, const std::function<void()>& beforeStart) {
   auto environment = x_.Environment();
   environment.merge(NoSoundServer(app_));
   for (const auto& [name, value] : extra) environment[name] = value;
@@ -37,8 +36,11 @@ bool ProgramOnScreen::WaitForMainWindow(std::chrono::milliseconds timeout) {
   mainWindow_ = *window;
   if (const auto area = x_.ClientArea(mainWindow_)) clientPlace_ = area->topLeft();
   // The window is shown active, with the keyboard focus on its button.
-  return Eventually([&] { return x_.Tool({"xdotool", "getactivewindow"}).value_or("") == mainWindow_ + "\n"; },
-                    timeout, std::chrono::milliseconds(50));
+  return Eventually(
+      [&] {
+        return x_.Tool({"xdotool", "getactivewindow"}).value_or("") == mainWindow_ + "\n";
+      },
+      timeout, std::chrono::milliseconds(50));
 }
 
 QImage ProgramOnScreen::Stage(int scale) const { return x_.Grab(QRect(clientPlace_, QSize(250, 200) * scale)); }

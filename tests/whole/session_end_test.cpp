@@ -72,12 +72,11 @@ TEST_P(SessionManagerAsks, OnlyALogOffThatGoesThroughEndsTheProgram) {
   ExpectProfileUnwritten(program, longAgo);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SessionManagerAsks,
-    ::testing::Values(SessionStep{"Checkpoint", false, Then::SaveComplete, false},
-                      SessionStep{"CancelledLogOff", true, Then::ShutdownCancelled, false},
-                      SessionStep{"LogOff", true, Then::Die, true}),
-    [](const ::testing::TestParamInfo<SessionStep>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, SessionManagerAsks,
+                         ::testing::Values(SessionStep{"Checkpoint", false, Then::SaveComplete, false},
+                                           SessionStep{"CancelledLogOff", true, Then::ShutdownCancelled, false},
+                                           SessionStep{"LogOff", true, Then::Die, true}),
+                         [](const ::testing::TestParamInfo<SessionStep>& p) { return std::string(p.param.name); });
 
 // The X server going away ends the desktop session too: the program ends with exit code 0 and
 // leaves the profile as it was read.

@@ -34,8 +34,7 @@ TEST(StageCaption, Step5HasOneAndStep4None) {
 
   ASSERT_TRUE(program.Press("Return", 4));
   ASSERT_TRUE(Eventually([&] { return SolidPicture(program.Stage()) == "2"; }, 10s));
-  EXPECT_TRUE(Throughout([&] { return FindCaption(program.Stage()).area.isEmpty(); }, 2s))
-      << "a caption at step 4";
+  EXPECT_TRUE(Throughout([&] { return FindCaption(program.Stage()).area.isEmpty(); }, 2s)) << "a caption at step 4";
 
   ASSERT_TRUE(program.Press("Return"));
   CaptionPixels caption;

@@ -59,17 +59,21 @@ TEST_P(StartUpErrors, AreReportedBeforeTheWindowOpens) {
   EXPECT_TRUE(program.Program().Running());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, StartUpErrors,
-    ::testing::Values(
-        StartUpError{"MissingProfile", [](const TestAppFolder& app) { std::filesystem::remove(app.Profile()); },
-                     "ﾌｧｲﾙが見つかりません.", {}},
-        StartUpError{"BrokenTitlePicture",
-                     [](const TestAppFolder& app) {
-                       std::ofstream(app.Picture("t3"), std::ios::binary) << "this is no bitmap";
-                     },
-                     "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.", {"t1", "t2"}}),
-    [](const ::testing::TestParamInfo<StartUpError>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reports, StartUpErrors,
+                         ::testing::Values(StartUpError{"MissingProfile",
+                                                        [](const TestAppFolder& app) {
+                                                          std::filesystem::remove(app.Profile());
+                                                        },
+                                                        "ﾌｧｲﾙが見つかりません.",
+                                                        {}},
+                                           StartUpError{"BrokenTitlePicture",
+                                                        [](const TestAppFolder& app) {
+                                                          std::ofstream(app.Picture("t3"), std::ios::binary)
+                                                              << "this is no bitmap";
+                                                        },
+                                                        "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.",
+                                                        {"t1", "t2"}}),
+                         [](const ::testing::TestParamInfo<StartUpError>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace powapon::testing

@@ -21,7 +21,7 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 const std::vector<std::string>& TestAppFolder::PictureNames() {
-  static const std::vector<std::string> names = {"t1", "t2", "t3", "t4", "1",  "2",  "3",  "4",  "5",   "6",
+  static const std::vector<std::string> names = {"t1", "t2", "t3", "t4", "1",  "2",  "3",  "4",   "5",  "6",
                                                  "7",  "8",  "9",  "10", "1a", "1b", "1c", "ed1", "ed2"};
   return names;
 }
@@ -49,21 +49,13 @@ const std::string& TestAppFolder::ProfileBytes() {
   return profile;
 }
 
-TestAppFolder::TestAppFolder() {
-  std::string pattern = (fs::temp_directory_path() / "powapon-app-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+TestAppFolder::TestAppFolder() : folder_("powapon-app-"), path_(folder_.Path()) {
   fs::copy_file(POWAPON_EXECUTABLE, Executable());
   fs::copy(fs::path(POWAPON_EXECUTABLE).parent_path() / "music", path_ / "music");
   for (const std::string& name : PictureNames()) WriteFile(Picture(name), SolidBmp(ColourOf(name)));
   fs::create_directories(path_ / "dat");
   std::ofstream(Profile(), std::ios::binary) << ProfileBytes();
   std::ofstream(path_ / "dat" / "name.dat", std::ios::binary) << "one\r\ntwo\r\nthree\r\n";
-}
-
-TestAppFolder::~TestAppFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 void TestAppFolder::AddTunes() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene/bitmap.h"
+#include "support/temp_folder.h"
 
 namespace powapon::testing {
 
@@ -14,7 +15,6 @@ namespace powapon::testing {
 class TestAppFolder {
  public:
   TestAppFolder();
-  ~TestAppFolder();
   TestAppFolder(const TestAppFolder&) = delete;
   TestAppFolder& operator=(const TestAppFolder&) = delete;
 
@@ -40,7 +40,8 @@ class TestAppFolder {
   static std::string PictureOf(TColor colour);
 
  private:
-  std::filesystem::path path_;
+  TempFolder folder_;
+  const std::filesystem::path& path_;
 };
 
 // The bytes of a file, or "" when it cannot be read.

@@ -27,7 +27,8 @@ TEST(TitleScreen, TheTitlePicturesTakeTurnsEvery300Milliseconds) {
   }
 
   ASSERT_GT(ticks, 0);
-  const auto pace = std::chrono::duration_cast<std::chrono::milliseconds>(sightings.back().at - sightings.front().at) / ticks;
+  const auto pace =
+      std::chrono::duration_cast<std::chrono::milliseconds>(sightings.back().at - sightings.front().at) / ticks;
   RecordProperty("title_picture_ms", int(pace.count()));
   EXPECT_GE(pace, 240ms);
   EXPECT_LE(pace, 420ms);

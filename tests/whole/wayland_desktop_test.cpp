@@ -48,8 +48,8 @@ TEST(WaylandDesktop, WithXWaylandTheWindowComesUpOnXAtItsPlace) {
     return corner.x() == corner.y() && corner.x() >= 0 && corner.x() < client->x() - frame->x() &&
            corner.y() < client->y() - frame->y();
   };
-  ASSERT_TRUE(Eventually(cornerInside, 5s) || (frame && client))
-      << "the window is gone\n" << ReadBytes(app.Path() / "program.out");
+  ASSERT_TRUE(Eventually(cornerInside, 5s) || (frame && client)) << "the window is gone\n"
+                                                                 << ReadBytes(app.Path() / "program.out");
   EXPECT_TRUE(cornerInside()) << "frame window at " << frame->x() << "," << frame->y() << ", client area at "
                               << client->x() << "," << client->y();
   EXPECT_EQ(client->size(), QSize(251, 239));

@@ -21,8 +21,12 @@ WaylandSession::WaylandSession(bool withXWayland) : runtime_(scratch_.Path() / "
   }
 
   // --debug lets the screenshooter in.
-  std::vector<std::string> argv = {"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
-                                   "--socket=" + socket_, "--idle-time=0",
+  std::vector<std::string> argv = {"weston",
+                                   "--backend=headless-backend.so",
+                                   "--use-pixman",
+                                   "--debug",
+                                   "--socket=" + socket_,
+                                   "--idle-time=0",
                                    "--log=" + (scratch_.Path() / "weston.log").string()};
   if (withXWayland) argv.push_back("--xwayland");
   weston_ = std::make_unique<Process>(argv, std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", runtime_.string()}},

@@ -21,18 +21,12 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-fs::path MakeScratch(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 xcb_window_t WindowId(const std::string& window) { return xcb_window_t(std::stoul(window, nullptr, 0)); }
 
 }  // namespace
 
-XSession::XSession(bool withWindowManager, QSize screen) : scratch_(MakeScratch("powapon-x-")) {
-  const fs::path serverOutput = scratch_ / "xvfb.out";
+XSession::XSession(bool withWindowManager, QSize screen) : scratch_("powapon-x-") {
+  const fs::path serverOutput = scratch_.Path() / "xvfb.out";
   const std::string geometry = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
   // -displayfd 1 makes the server print its display number once it accepts connections.
   server_ = std::make_unique<Process>(
@@ -55,7 +49,7 @@ XSession::XSession(bool withWindowManager, QSize screen) : scratch_(MakeScratch(
 
   if (!withWindowManager) return;
   windowManager_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, Environment(),
-                                             (scratch_ / "openbox.out").string());
+                                             (scratch_.Path() / "openbox.out").string());
   // The window manager is ready once it has announced itself on the root window.
   const auto wmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (;;) {
@@ -66,7 +60,7 @@ XSession::XSession(bool withWindowManager, QSize screen) : scratch_(MakeScratch(
   }
 }
 
-XSession::XSession(const std::string& runningDisplay) : display_(runningDisplay), scratch_(MakeScratch("powapon-x-")) {
+XSession::XSession(const std::string& runningDisplay) : display_(runningDisplay), scratch_("powapon-x-") {
   connection_ = xcb_connect(display_.c_str(), nullptr);
   if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot connect to " + display_);
   root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -76,7 +70,6 @@ XSession::~XSession() {
   if (connection_) xcb_disconnect(connection_);
   windowManager_.reset();
   server_.reset();
-  fs::remove_all(scratch_);
 }
 
 std::map<std::string, std::string> XSession::Environment() const {
@@ -120,8 +113,7 @@ QImage XSession::Screenshot() const {
 
 std::optional<QRect> XSession::ClientArea(const std::string& window) const {
   const xcb_window_t id = WindowId(window);
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
   xcb_translate_coordinates_reply_t* place =
       xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr);
   std::optional<QRect> area;

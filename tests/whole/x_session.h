@@ -14,6 +14,7 @@
 
 #include "process.h"
 #include "scene/bitmap.h"
+#include "support/temp_folder.h"
 
 struct xcb_connection_t;
 
@@ -53,7 +54,7 @@ class XSession {
   std::unique_ptr<Process> server_;
   std::unique_ptr<Process> windowManager_;
   std::string display_;
-  std::filesystem::path scratch_;
+  TempFolder scratch_;
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
 };

@@ -93,7 +93,6 @@ int Key(const std::string& pitch, int line) {
   return 12 * (octave + 1) + semitone;
 }
 
-
 Item ParseItem(std::string token, int line) {
   Item item;
   if (!token.empty() && token[0] == '!') {

@@ -40,7 +40,8 @@ std::vector<std::uint8_t> EncodeTrack(MidiTrack track, long endTick) {
 std::vector<std::uint8_t> EncodeVariableLength(std::uint32_t value) {
   if (value > 0x0FFFFFFF) throw std::invalid_argument("delta time too large");
   std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(value & 0x7F)};
-  for (value >>= 7; value != 0; value >>= 7) bytes.insert(bytes.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+  for (value >>= 7; value != 0; value >>= 7)
+    bytes.insert(bytes.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
   return bytes;
 }
 

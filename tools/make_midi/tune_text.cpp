@@ -13,13 +13,12 @@ namespace {
 
 // The General MIDI percussion keys the drum lines may name.
 const std::map<std::string, int> kDrumKeys = {
-    {"kick2", 35},    {"kick", 36},      {"stick", 37},    {"snare", 38},     {"clap", 39},
-    {"snare2", 40},   {"tomfloor", 41},  {"hat", 42},      {"tomfloorhi", 43}, {"pedalhat", 44},
-    {"tomlo", 45},    {"openhat", 46},   {"tommid", 47},   {"tommidhi", 48},  {"crash", 49},
-    {"tomhi", 50},    {"ride", 51},      {"tamb", 54},     {"cowbell", 56},   {"vibraslap", 58},
-    {"bongohi", 60},  {"bongolo", 61},   {"congahi", 63},  {"congalo", 64},   {"agogohi", 67},
-    {"agogolo", 68},  {"cabasa", 69},    {"maracas", 70},  {"whistle", 71},   {"longwhistle", 72},
-    {"guiro", 73},    {"claves", 75},    {"blockhi", 76},  {"blocklo", 77},   {"triangle", 81},
+    {"kick2", 35},    {"kick", 36},      {"stick", 37},      {"snare", 38},    {"clap", 39},     {"snare2", 40},
+    {"tomfloor", 41}, {"hat", 42},       {"tomfloorhi", 43}, {"pedalhat", 44}, {"tomlo", 45},    {"openhat", 46},
+    {"tommid", 47},   {"tommidhi", 48},  {"crash", 49},      {"tomhi", 50},    {"ride", 51},     {"tamb", 54},
+    {"cowbell", 56},  {"vibraslap", 58}, {"bongohi", 60},    {"bongolo", 61},  {"congahi", 63},  {"congalo", 64},
+    {"agogohi", 67},  {"agogolo", 68},   {"cabasa", 69},     {"maracas", 70},  {"whistle", 71},  {"longwhistle", 72},
+    {"guiro", 73},    {"claves", 75},    {"blockhi", 76},    {"blocklo", 77},  {"triangle", 81},
 };
 
 // A bar of "-" is silent; a bar of "%" repeats the bar before it.
@@ -81,7 +80,8 @@ class SongBuilder {
 
   void CheckBarLength(long length, int line) const {
     if (length != BarTicks()) {
-      throw TuneError(line, "a bar lasts " + std::to_string(length) + " ticks instead of " + std::to_string(BarTicks()));
+      throw TuneError(line,
+                      "a bar lasts " + std::to_string(length) + " ticks instead of " + std::to_string(BarTicks()));
     }
   }
 
@@ -89,8 +89,8 @@ class SongBuilder {
   long Swung(long tick) const {
     const long beat = tick - tick % kTicksPerBeat;
     const double fraction = static_cast<double>(tick % kTicksPerBeat) / kTicksPerBeat;
-    const double moved = fraction <= 0.5 ? fraction / 0.5 * song_.swing
-                                         : song_.swing + (fraction - 0.5) / 0.5 * (1.0 - song_.swing);
+    const double moved =
+        fraction <= 0.5 ? fraction / 0.5 * song_.swing : song_.swing + (fraction - 0.5) / 0.5 * (1.0 - song_.swing);
     return beat + std::lround(moved * kTicksPerBeat);
   }
 
@@ -222,8 +222,10 @@ std::vector<std::uint8_t> SongToMidi(const Song& song) {
   std::vector<MidiTrack> tracks;
   const auto tempo = static_cast<std::uint32_t>(60000000 / song.tempo);
   tracks.push_back({
-      {0, 0, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
-              static_cast<std::uint8_t>(tempo)}},
+      {0,
+       0,
+       {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
+        static_cast<std::uint8_t>(tempo)}},
       {0, 1, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(song.beatsPerBar), 0x02, 0x18, 0x08}},
   });
   for (const Part& part : song.parts) {
@@ -232,11 +234,14 @@ std::vector<std::uint8_t> SongToMidi(const Song& song) {
       return MidiEvent{0, 0, {static_cast<std::uint8_t>(0xB0 | channel), number, static_cast<std::uint8_t>(value)}};
     };
     MidiTrack track{control(7, part.volume), control(10, part.pan), control(91, part.reverb), control(93, 0)};
-    if (!part.drums) track.push_back({0, 0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(part.program)}});
+    if (!part.drums)
+      track.push_back({0, 0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(part.program)}});
     for (const Note& note : part.notes) {
       const auto key = static_cast<std::uint8_t>(note.key);
-      track.push_back({note.start, 2, {static_cast<std::uint8_t>(0x90 | channel), key, static_cast<std::uint8_t>(note.velocity)}});
-      track.push_back({std::min(note.start + note.length, song.endTick), 1, {static_cast<std::uint8_t>(0x80 | channel), key, 0}});
+      track.push_back(
+          {note.start, 2, {static_cast<std::uint8_t>(0x90 | channel), key, static_cast<std::uint8_t>(note.velocity)}});
+      track.push_back(
+          {std::min(note.start + note.length, song.endTick), 1, {static_cast<std::uint8_t>(0x80 | channel), key, 0}});
     }
     tracks.push_back(std::move(track));
   }

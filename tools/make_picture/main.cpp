@@ -56,8 +56,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 void Check(const PixelMap& map, const Options& options) {
   if (options.width != 0 && (map.Width != options.width || map.Height != options.height))
-    throw std::runtime_error("the picture is " + std::to_string(map.Width) + "x" + std::to_string(map.Height) + ", not " +
-                             std::to_string(options.width) + "x" + std::to_string(options.height));
+    throw std::runtime_error("the picture is " + std::to_string(map.Width) + "x" + std::to_string(map.Height) +
+                             ", not " + std::to_string(options.width) + "x" + std::to_string(options.height));
   if (options.max_colours != 0 && map.ColourCount > options.max_colours)
     throw std::runtime_error("the picture uses " + std::to_string(map.ColourCount) + " colours, more than " +
                              std::to_string(options.max_colours));
@@ -71,7 +71,8 @@ void WriteBmp(const PixelMap& map, const std::string& path) {
 }
 
 void WritePng(const PixelMap& map, int scale, const std::string& path) {
-  QImage image(map.Width * scale, map.Height * scale, map.HasTransparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QImage image(map.Width * scale, map.Height * scale,
+               map.HasTransparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) row[x] = map.At(x / scale, y / scale);

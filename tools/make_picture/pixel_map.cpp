@@ -24,10 +24,14 @@ std::optional<Argb> ParseColour(std::string_view text) {
   Argb colour = 0xFF;
   for (char c : text.substr(1)) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     colour = colour * 16 + Argb(digit);
   }
   return colour;
@@ -43,7 +47,8 @@ void ParsePaletteLine(std::string_view line, int number, std::array<std::optiona
   const auto space = rest.find_first_of(" \t");
   const auto colour = ParseColour(rest.substr(0, space));
   if (!colour) Fail(number, "a palette colour is written #RRGGBB or none");
-  if (space == std::string_view::npos || Trim(rest.substr(space)).empty()) Fail(number, "a palette colour needs a name");
+  if (space == std::string_view::npos || Trim(rest.substr(space)).empty())
+    Fail(number, "a palette colour needs a name");
   auto& entry = palette[static_cast<unsigned char>(line[0])];
   if (entry) Fail(number, std::string("'") + line[0] + "' is in the palette twice");
   entry = colour;
@@ -72,7 +77,8 @@ PixelMap ParsePixelMap(std::string_view source) {
       }
       if (blank_rows > 0) Fail(number, "a blank line inside the pixels");
       if (map.Height > 0 && int(line.size()) != map.Width)
-        Fail(number, "row is " + std::to_string(line.size()) + " pixels wide, the first row " + std::to_string(map.Width));
+        Fail(number,
+             "row is " + std::to_string(line.size()) + " pixels wide, the first row " + std::to_string(map.Width));
       map.Width = int(line.size());
       for (char c : line) {
         const auto& colour = palette[static_cast<unsigned char>(c) & 127];

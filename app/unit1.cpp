@@ -1,0 +1,82 @@
+#include "app/unit1.h"
+
+#include <exception>
+#include <utility>
+
+#include "app/form_texts.h"
+#include "music/play_music.h"
+#include "scene/tunes.h"
+
+namespace powapon {
+
+Unit1::Unit1(Unit1Parts parts)
+    : scene(parts.ProgramFolder, parts.Random, parts.Text, parts.Decoder, *this),
+      programFolder_(std::move(parts.ProgramFolder)),
+      random_(parts.Random),
+      boxes_(parts.Boxes),
+      mid_p_(parts.mid_p),
+      window_(parts.Window) {}
+
+template <class Handler>
+bool Unit1::Handle(Handler&& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    boxes_.ShowErrorReport(error.what());
+    return false;
+  }
+}
+
+bool Unit1::FormCreate() {
+  return Handle([this] {
+    random_.Randomize();
+    LoadData();
+    PlayMusic(std::string(kStartTune));
+    scene.LoadPicture(scene.bak1, "/cg/t1.bmp");
+    scene.LoadPicture(scene.bak2, "/cg/t2.bmp");
+    scene.LoadPicture(scene.bak3, "/cg/t3.bmp");
+    scene.LoadPicture(scene.bak4, "/cg/t4.bmp");
+  });
+}
+
+bool Unit1::FormClose() {
+  return Handle([this] {
+    boxes_.ShowMessage(kClosingMessages[random_.Random(6)]);
+    // An end notice while the message was open ends the program without the save.
+    if (sessionEnded_) return;
+    SaveData();
+  });
+}
+
+void Unit1::cgClick() {
+  Handle([this] { boxes_.ShowMessage(kCredits); });
+}
+
+void Unit1::BitBtn1Click() {
+  Handle([this] { scene.BitBtn1Click(); });
+}
+
+void Unit1::Timer1Timer() {
+  Handle([this] { scene.Timer1Timer(); });
+}
+
+void Unit1::Timer2Timer() {
+  Handle([this] { scene.Timer2Timer(); });
+}
+
+void Unit1::Timer3Timer() {
+  Handle([this] { scene.Timer3Timer(); });
+}
+
+void Unit1::mid_pNotify() { powapon::mid_pNotify(mid_p_, window_.Visible()); }
+
+void Unit1::LoadData() { powapon::LoadData(programFolder_, data); }
+
+void Unit1::SaveData() { powapon::SaveData(programFolder_, data); }
+
+void Unit1::PlayMusic(const std::string& Name) { powapon::PlayMusic(mid_p_, programFolder_, Name); }
+
+void Unit1::DisableTimer3() { window_.DisableTimer3(); }
+
+}  // namespace powapon

@@ -1,0 +1,19 @@
+// Compiled in front of every source of the core (scene/, data/, the music's logic in
+// powapon_music, and Unit1 with the rest of app/'s plain code): a Qt, FluidSynth or sound library
+// header included there, directly or through another header, stops the build with "attempt to use
+// poisoned" on one of the names below. The core is plain C++ that tests drive without a toolkit;
+// what it needs of the platform it is given through an interface:
+// - decoding a picture file: BitmapDecoder (platform/qt_bitmap_decoder.h);
+// - measuring and drawing text: TextEngine (platform/qt_text_engine.h);
+// - handing the music's reports to the user-interface thread: CallQueue (platform/qt_call_queue.h);
+// - the sound outputs and the synthesizer: SoundLibraries, loaded from the device layer
+//   (music/sound_libraries.h);
+// - the message boxes: MessageBoxes (app/qt_message_boxes.h).
+#pragma once
+
+// Qt: qconfig.h defines it, and every Qt header includes qconfig.h.
+#pragma GCC poison QT_VERSION_STR
+// FluidSynth: fluidsynth.h defines it before anything else.
+#pragma GCC poison FLUIDSYNTH_API
+// ALSA and PulseAudio, the sound libraries under the music's outputs.
+#pragma GCC poison SND_LIB_VERSION PA_API_VERSION

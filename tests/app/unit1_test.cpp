@@ -1,0 +1,175 @@
+// The window's handlers as plain code: start-up, the close, the credits, a press that fails and
+// the tune's repeat, driven through the fakes with no event loop and no widget.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "program_fixture.h"
+#include "support/bmp_writer.h"
+
+namespace powapon::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Kind = RecordingBoxes::Kind;
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+using StartUp = ProgramTest;
+
+TEST_F(StartUp, SeedsThenStartsTheTuneThenLoadsTheFourTitlePictures) {
+  EXPECT_TRUE(unit1.FormCreate());
+  EXPECT_EQ(random.randomized, 1);
+  EXPECT_THAT(boxes.shown, IsEmpty());
+  EXPECT_THAT(mid_p.calls, ElementsAre(OpenTune("uu.mid"), "Play"));
+  const TImage* titleSlots[] = {&unit1.scene.bak1, &unit1.scene.bak2, &unit1.scene.bak3, &unit1.scene.bak4};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SlotColour(*titleSlots[i]), PictureColour(kTitlePictures[i])) << "bak" << i + 1;
+  // Start-up draws nothing: the first title frame is the title loop's.
+  EXPECT_FALSE(unit1.scene.cg.HasPicture());
+}
+
+// The tune is started before the pictures, so it plays although the third one fails.
+TEST_F(StartUp, AMissingTitlePictureIsReportedAndStopsTheLoadsAfterIt) {
+  std::filesystem::remove(PathOf("/cg/t3.bmp"));
+  EXPECT_FALSE(unit1.FormCreate());
+  EXPECT_THAT(boxes.ErrorReports(), ElementsAre("ﾌｧｲﾙ " + PathOf("/cg/t3.bmp") + " は開けません"));
+  EXPECT_TRUE(unit1.scene.bak1.HasPicture());
+  EXPECT_TRUE(unit1.scene.bak2.HasPicture());
+  EXPECT_FALSE(unit1.scene.bak3.HasPicture());
+  EXPECT_FALSE(unit1.scene.bak4.HasPicture());
+  EXPECT_THAT(mid_p.calls, ElementsAre(OpenTune("uu.mid"), "Play"));
+}
+
+// A data file that cannot be read ends start-up before the tune and the pictures.
+TEST_F(StartUp, AMissingProfileIsReportedBeforeTheTuneAndThePictures) {
+  std::filesystem::remove(PathOf("/dat/my.dat"));
+  EXPECT_FALSE(unit1.FormCreate());
+  EXPECT_THAT(boxes.ErrorReports(), ElementsAre("ﾌｧｲﾙが見つかりません"));
+  EXPECT_THAT(mid_p.calls, IsEmpty());
+  EXPECT_FALSE(unit1.scene.bak1.HasPicture());
+}
+
+TEST_F(StartUp, ATuneThatCannotBeOpenedShowsNoMessage) {
+  mid_p.failOpen = true;
+  EXPECT_TRUE(unit1.FormCreate());
+  EXPECT_THAT(boxes.shown, IsEmpty());
+  EXPECT_THAT(mid_p.calls, ElementsAre(OpenTune("uu.mid")));
+  EXPECT_TRUE(unit1.scene.bak4.HasPicture());
+}
+
+// The report of a start-up error shows while the window is still hidden; a tune that ends then is
+// not repeated.
+TEST_F(StartUp, ATuneEndingWhileTheStartUpReportIsOpenIsNotRepeated) {
+  std::filesystem::remove(PathOf("/cg/t3.bmp"));
+  boxes.WhileOpen = [this] { mid_p.Deliver(TMPNotifyValues::nvSuccessful); };
+  unit1.FormCreate();
+  window.visible = true;
+  EXPECT_THAT(mid_p.calls, ElementsAre(OpenTune("uu.mid"), "Play"));
+}
+
+TEST_F(StartUp, TheTuneRepeatsAtItsEndOnlyWhileTheWindowIsVisible) {
+  unit1.FormCreate();
+  window.visible = true;
+  mid_p.Deliver(TMPNotifyValues::nvSuccessful);
+  EXPECT_THAT(mid_p.calls, ElementsAre(OpenTune("uu.mid"), "Play", "Play"));
+  // Hidden at the end of the program: an end reported then is not repeated.
+  window.visible = false;
+  mid_p.Deliver(TMPNotifyValues::nvSuccessful);
+  EXPECT_EQ(mid_p.calls.size(), 3U);
+}
+
+using Handlers = ProgramTest;
+
+TEST_F(Handlers, AClickOnTheStageShowsTheCreditsInFourLines) {
+  unit1.cgClick();
+  EXPECT_THAT(boxes.Messages(),
+              ElementsAre("つくった人:ミモルテン／ポコラ\r原案・音楽:ＺＵＲＯＭＩ\r\rBY ホロタ・ザンパ"));
+}
+
+// A failed load ends the press at the error report; the next press carries on with the next step.
+TEST_F(Handlers, APressWhosePictureFailsIsReportedAndTheNextPressGoesOn) {
+  unit1.FormCreate();
+  std::filesystem::remove(PathOf("/cg/2.bmp"));
+  unit1.BitBtn1Click();
+  EXPECT_THAT(boxes.ErrorReports(), ElementsAre("ﾌｧｲﾙ " + PathOf("/cg/2.bmp") + " は開けません"));
+  EXPECT_EQ(unit1.scene.StepCount, 1);
+  EXPECT_EQ(window.Timer3Disables, 1);
+  WriteSolidBmp(PathOf("/cg/2.bmp"), PictureColour("/cg/2.bmp"));
+  unit1.BitBtn1Click();
+  EXPECT_EQ(unit1.scene.StepCount, 2);
+  EXPECT_EQ(SlotColour(unit1.scene.bak2), PictureColour("/cg/2.bmp"));
+  EXPECT_EQ(boxes.ErrorReports().size(), 1U);
+}
+
+struct ClosingCase {
+  int pick;
+  const char* message;
+};
+
+class ClosingMessage : public ProgramTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingMessage, IsTheOneRandomSixPicks) {
+  unit1.FormCreate();
+  random.Queue({GetParam().pick});
+  const std::size_t asked = random.asked.size();
+  EXPECT_TRUE(unit1.FormClose());
+  EXPECT_THAT(boxes.Messages(), ElementsAre(GetParam().message));
+  EXPECT_EQ(random.asked.at(asked), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, ClosingMessage,
+                         ::testing::Values(ClosingCase{0, "にゃむらすらからからっっやーりーたーい!!"},
+                                           ClosingCase{1, "ぴしっぴしっ"},
+                                           ClosingCase{2, "ピンクと青、にゃにんむんにむにららら!!"},
+                                           ClosingCase{3, "痛いのなおさなきゃだめだよ!!"},
+                                           ClosingCase{4, "ヌカペム大ブーム!!"}, ClosingCase{5, "チム、チム!"}));
+
+using Closing = ProgramTest;
+
+TEST_F(Closing, RunningAndClosingTwiceKeepsTheShippedProfileByteForByte) {
+  CopyShippedDataFiles();
+  const std::string shipped = ReadBytes(PathOf("/dat/my.dat"));
+  for (int run = 0; run < 2; ++run) {
+    ScriptedRandom seeds;
+    Unit1 again{{folder.ProgramFolder(), seeds, boxes, mid_p, text, decoder, window}};
+    ASSERT_TRUE(again.FormCreate());
+    EXPECT_EQ(again.data.NameList[0], "\x82\xDB\x82\xED\x82\xDB\x82\xF1");  // "ぽわぽん", the first shipped name
+    EXPECT_TRUE(again.FormClose());
+    EXPECT_EQ(ReadBytes(PathOf("/dat/my.dat")), shipped) << "run " << run;
+  }
+}
+
+// The save comes after the closing message; when it fails, the error follows the message, and the
+// next close request shows a message again and saves.
+TEST_F(Closing, AFailedSaveIsReportedAfterTheClosingMessageAndTheNextCloseTriesAgain) {
+  CopyShippedDataFiles();
+  unit1.FormCreate();
+  ::chmod(PathOf("/dat/my.dat").c_str(), 0444);
+  EXPECT_FALSE(unit1.FormClose());
+  ASSERT_EQ(boxes.shown.size(), 2U);
+  EXPECT_EQ(boxes.shown[0].kind, Kind::Message);
+  EXPECT_EQ(boxes.shown[1].kind, Kind::ErrorReport);
+  EXPECT_EQ(boxes.shown[1].text, "ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+  ::chmod(PathOf("/dat/my.dat").c_str(), 0644);
+  EXPECT_TRUE(unit1.FormClose());
+  EXPECT_EQ(boxes.Messages().size(), 2U);
+}
+
+TEST_F(Closing, AnEndNoticeWhileTheClosingMessageIsOpenEndsWithoutTheSave) {
+  CopyShippedDataFiles();
+  unit1.FormCreate();
+  WriteFile("/dat/my.dat", "");
+  boxes.WhileOpen = [this] { unit1.EndSession(); };
+  EXPECT_TRUE(unit1.FormClose());
+  EXPECT_TRUE(unit1.SessionEnded());
+  EXPECT_EQ(ReadBytes(PathOf("/dat/my.dat")), "") << "the profile was written";
+}
+
+}  // namespace
+}  // namespace powapon::testing

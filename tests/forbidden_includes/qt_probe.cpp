@@ -1,0 +1,2 @@
+// Must not compile: a source of the core that includes a Qt header.
+#include <QString>

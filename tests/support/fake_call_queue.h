@@ -1,0 +1,42 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "music/call_queue.h"
+
+namespace powapon::testing {
+
+// Keeps the calls posted, from whatever thread, until the test runs them on its own thread, the way
+// the event loop runs them on the user-interface thread.
+class FakeCallQueue final : public CallQueue {
+ public:
+  void Post(std::function<void()> call) override {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+
+  // Runs the calls posted so far, and those they post in turn, in order; how many ran.
+  int RunPosted() {
+    int ran = 0;
+    for (;;) {
+      std::function<void()> next;
+      {
+        std::lock_guard lock(mutex_);
+        if (calls_.empty()) return ran;
+        next = std::move(calls_.front());
+        calls_.pop_front();
+      }
+      next();
+      ++ran;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> calls_;
+};
+
+}  // namespace powapon::testing
