@@ -12,7 +12,7 @@
 #include "data/in_out_error.h"
 #include "data/profile.h"
 #include "data_test_support.h"
-#include "support/special_files.h"
+#include "support/not_plain_files.h"
 
 namespace powapon::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "data/profile.h"
 #include "data/profile_format.h"
 #include "data_test_support.h"
-#include "support/special_files.h"
+#include "support/not_plain_files.h"
 
 namespace powapon::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/qt_bitmap_decoder.h"
 #include "scene/picture_errors.h"
 #include "support/bmp_writer.h"
-#include "support/special_files.h"
+#include "support/not_plain_files.h"
 #include "support/temp_folder.h"
 
 namespace powapon::testing {

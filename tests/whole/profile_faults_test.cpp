@@ -13,7 +13,7 @@
 #include "accessibility.h"
 #include "eventually.h"
 #include "stage_watch.h"
-#include "support/special_files.h"
+#include "support/not_plain_files.h"
 
 namespace powapon::testing {
 namespace {
