@@ -1,8 +1,10 @@
-// The toolkit's floor for powapon: the same window and the same three timers, and every 150 ms a
-// 50x40 picture stretched over the 250x200 stage. Nothing else: no files, no button, no music.
+// The toolkit's floor for powapon: the same window, with the same button and its label in the same
+// font, the same three timers, and every 150 ms a 50x40 picture stretched over the 250x200 stage.
+// Nothing else: no files, no captions, no music.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,6 +56,15 @@ int main(int argc, char* argv[]) {
   timer1.start();
   timer2.start();
   timer3.start();
+
+  auto* button = new QPushButton(QString::fromUtf8("なんでもまほう！"), &window);
+  button->setGeometry(0, 200, 249, 37);
+  QFont font(QStringLiteral("IPAPGothic"));
+  font.setPixelSize(13);
+  font.setBold(true);
+  font.setItalic(true);
+  button->setFont(font);
+  button->setFocus();
 
   window.show();
   return QApplication::exec();

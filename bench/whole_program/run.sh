@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-program cost of powapon against the toolkit's floor.
 #
-# Builds powapon and, in the same run, a bare Qt program with the same window and timers
+# Builds powapon and, in the same run, a bare Qt program with the same window (its button and label included) and timers
 # (bare_qt.cpp), then runs the two alternately on an X server of its own (Xvfb with openbox), in
 # three phases:
 #   title   the title loop, no press;
