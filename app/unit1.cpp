@@ -73,7 +73,7 @@ void Unit1::mid_pNotify() { powapon::mid_pNotify(mid_p_, window_.Visible()); }
 
 void Unit1::LoadData() { powapon::LoadData(programFolder_, data); }
 
-void Unit1::SaveData() { powapon::SaveData(programFolder_, data); }
+void Unit1::SaveData() { powapon::SaveData(data); }
 
 void Unit1::PlayMusic(const std::string& Name) { powapon::PlayMusic(mid_p_, programFolder_, Name); }
 

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "data/byte_stream.h"
 #include "data/profile.h"
 #include "data/profile_format.h"
+#include "data/profile_location.h"
+#include "support/memory_streams.h"
 
 using namespace powapon;
 using Clock = std::chrono::steady_clock;
@@ -26,9 +27,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::string ShippedProfilePath() {
-  if (const char* dir = std::getenv("POWAPON_APP_DIR")) return std::string(dir) + "/dat/my.dat";
+  if (const char* dir = std::getenv("POWAPON_APP_DIR")) return ProgramProfilePath(dir);
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-  return (exe.parent_path().parent_path() / "powapon" / "dat" / "my.dat").string();
+  return ProgramProfilePath((exe.parent_path().parent_path() / "powapon").string());
 }
 
 struct Workspace {

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <span>
-#include <string>
-#include <string_view>
 
 namespace powapon {
 
@@ -21,29 +18,6 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void Write(std::span<const char> bytes) = 0;
-};
-
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
-  std::size_t Read(std::span<char> into) override {
-    const std::size_t n = std::min(into.size(), rest_.size());
-    std::copy_n(rest_.data(), n, into.data());
-    rest_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-class MemorySink final : public ByteSink {
- public:
-  void Write(std::span<const char> bytes) override { bytes_.append(bytes.data(), bytes.size()); }
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
 };
 
 }  // namespace powapon

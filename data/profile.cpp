@@ -5,28 +5,26 @@
 #include "data/replacing_output_file.h"
 
 namespace powapon {
+namespace {
 
-void LoadProfile(const std::string& path, tmy& my) {
+// Opens the file at path, reads it with read, closes it; the first failing step throws.
+template <class Record>
+void ReadFile(const std::string& path, Record& record, void (*read)(TextReader&, Record&)) {
   InOutResult result;
   InputFile file;
   file.Open(path, result);
   result.Check();
   TextReader in(file, result);
-  ReadProfile(in, my);
+  read(in, record);
   file.Close(result);
   result.Check();
 }
 
-void LoadNameList(const std::string& path, TNameList& names) {
-  InOutResult result;
-  InputFile file;
-  file.Open(path, result);
-  result.Check();
-  TextReader in(file, result);
-  ReadNameList(in, names);
-  file.Close(result);
-  result.Check();
-}
+}  // namespace
+
+void LoadProfile(const std::string& path, tmy& my) { ReadFile(path, my, ReadProfile); }
+
+void LoadNameList(const std::string& path, TNameList& names) { ReadFile(path, names, ReadNameList); }
 
 void SaveProfile(const std::string& path, const tmy& my) {
   InOutResult result;
@@ -41,21 +39,23 @@ void SaveProfile(const std::string& path, const tmy& my) {
 }
 
 void LoadData(const std::string& programFolder, DataFiles& data) {
+  data.Profile = LocateProfile(programFolder);
   data.ProfileMayBeWritten = false;
   try {
-    LoadProfile(programFolder + "/dat/my.dat", data.MyData);
+    LoadProfile(data.Profile.readFrom, data.MyData);
   } catch (const EInOutError& error) {
     // Only a missing file gives code 2: a file that exists fails with another code.
     data.ProfileMayBeWritten = error.ErrorCode == 2;
     throw;
   }
   data.ProfileMayBeWritten = true;
-  LoadNameList(programFolder + "/dat/" + "name.dat", data.NameList);
+  LoadNameList(NameListPath(programFolder), data.NameList);
 }
 
-void SaveData(const std::string& programFolder, const DataFiles& data) {
+void SaveData(const DataFiles& data) {
   if (!data.ProfileMayBeWritten) return;
-  SaveProfile(programFolder + "/dat/my.dat", data.MyData);
+  if (data.Profile.home == ProfileHome::kUserDataFolder) MakeFoldersAbove(data.Profile.writeTo);
+  SaveProfile(data.Profile.writeTo, data.MyData);
 }
 
 }  // namespace powapon

@@ -1,7 +1,14 @@
 #include "data/profile_format.h"
 
+#include <variant>
+
 namespace powapon {
 namespace {
+
+// The fields of the profile before its cells, in the order of their lines.
+using Field = std::variant<std::string tmy::*, std::int32_t tmy::*>;
+constexpr Field kFields[] = {&tmy::Text1,  &tmy::Value1, &tmy::Value2, &tmy::Value3,
+                             &tmy::Value4, &tmy::Text2,  &tmy::Text3,  &tmy::Text4};
 
 void ReadLine(TextReader& in, std::string& text) {
   in.ReadText(text);
@@ -30,14 +37,7 @@ void WriteLine(TextWriter& out, std::int32_t value) {
 }  // namespace
 
 void ReadProfile(TextReader& in, tmy& my) {
-  ReadLine(in, my.Text1);
-  ReadLine(in, my.Value1);
-  ReadLine(in, my.Value2);
-  ReadLine(in, my.Value3);
-  ReadLine(in, my.Value4);
-  ReadLine(in, my.Text2);
-  ReadLine(in, my.Text3);
-  ReadLine(in, my.Text4);
+  for (const Field& field : kFields) std::visit([&](auto member) { ReadLine(in, my.*member); }, field);
   for (std::uint8_t& cell : my.Cells) {
     std::int32_t value = 0;
     ReadLine(in, value);
@@ -46,14 +46,7 @@ void ReadProfile(TextReader& in, tmy& my) {
 }
 
 void WriteProfile(TextWriter& out, const tmy& my) {
-  WriteLine(out, my.Text1);
-  WriteLine(out, my.Value1);
-  WriteLine(out, my.Value2);
-  WriteLine(out, my.Value3);
-  WriteLine(out, my.Value4);
-  WriteLine(out, my.Text2);
-  WriteLine(out, my.Text3);
-  WriteLine(out, my.Text4);
+  for (const Field& field : kFields) std::visit([&](auto member) { WriteLine(out, my.*member); }, field);
   for (const std::uint8_t cell : my.Cells) WriteLine(out, std::int32_t(cell));
 }
 

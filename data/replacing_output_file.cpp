@@ -6,19 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
+#include <fstream>
+#include <string_view>
 #include <utility>
 
 namespace powapon {
 namespace {
-
-std::string FollowSymbolicLink(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -28,6 +23,23 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that a symbolic link at path names, through any chain of links, also where that file
+// does not exist yet: it is the one replaced or created. A link's relative target is taken from the
+// link's own folder. Links in a loop are left to the open, which reports them.
+std::string FollowSymbolicLinks(std::string path) {
+  constexpr int kMostLinks = 40;  // as many as the system itself follows
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || std::size_t(length) == sizeof target) return path;
+    const std::string_view named(target, std::size_t(length));
+    path = named.starts_with('/') ? std::string(named) : FolderOf(path) + std::string(named);
+  }
+  return path;
 }
 
 // 0 when the user may write the file, else the reason. Root may write anything, but a file without
@@ -42,12 +54,31 @@ int WriteDenial(const std::string& path, const struct stat& info) {
 constexpr std::string_view kUniquePart = "XXXXXX";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 
+// The user's umask, read from the process's status without changing it (setting it to read it
+// would change it for every thread meanwhile). 022 where the system does not say.
+mode_t UserFileMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("Umask:")) continue;
+    const std::size_t digits = line.find_first_not_of(" \t", 6);
+    mode_t mask = 0;
+    if (digits == std::string::npos) break;
+    if (std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8).ec == std::errc()) return mask & 0777;
+  }
+  return 022;
+}
+
 // The permissions a file created here gets by default: all but those the user's umask takes away.
-mode_t DefaultFileMode() {
-  // umask can only be read by setting it; it is set back at once, and no other thread makes files.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+mode_t DefaultFileMode() { return 0666 & ~UserFileMask(); }
+
+// A folder with the sticky bit lets only a file's owner (or the folder's) replace or remove it,
+// whoever may write the file.
+bool OnlyTheOwnerMayReplace(const std::string& folder, const struct stat& file) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = ::geteuid();
+  return user != 0 && file.st_uid != user && info.st_uid != user;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -86,7 +117,7 @@ void ReplacingOutputFile::Discard() {
 }
 
 void ReplacingOutputFile::Open(const std::string& path, InOutResult& result) {
-  target_ = FollowSymbolicLink(path);
+  target_ = FollowSymbolicLinks(path);
   folder_ = FolderOf(target_);
   struct stat old {};
   if (::stat(target_.c_str(), &old) != 0) {
@@ -110,6 +141,11 @@ void ReplacingOutputFile::Open(const std::string& path, InOutResult& result) {
   }
   if (const int denial = WriteDenial(target_, old); denial != 0) {
     result.Fail(SystemInOutError(denial, target_));
+    return;
+  }
+  if (OnlyTheOwnerMayReplace(folder_, old)) {
+    // The rename would be refused, but the file itself may be written.
+    OpenInPlace(result);
     return;
   }
   CreateNewFile(true, result);

@@ -16,7 +16,10 @@ namespace powapon {
 // To the user it behaves like a file emptied and rewritten: a file they may not write fails to open
 // with code 5 and stays as it was, a missing file is created, a missing folder gives code 3, a
 // folder, FIFO, socket or device is refused with code 5, and the new file keeps the old one's
-// permissions. Only where the folder takes no new file is the file rewritten in place, unprotected.
+// permissions. Only where the folder takes no new file, or would not let the new file replace the
+// old one (a sticky folder and a file of another user's), is the file rewritten in place,
+// unprotected. A symbolic link is followed, also to a file that does not exist yet: the file it
+// names is the one replaced or created, and the new file is made in that file's folder.
 class ReplacingOutputFile final : public ByteSink {
  public:
   ReplacingOutputFile() = default;

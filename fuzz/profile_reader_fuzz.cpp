@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "data/byte_stream.h"
 #include "data/in_out_error.h"
 #include "data/profile_format.h"
+#include "support/memory_streams.h"
 
 using namespace powapon;
 

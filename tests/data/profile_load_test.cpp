@@ -82,7 +82,7 @@ TEST_F(ProfileFiles, LoadAndWriteBackEveryShapeOfFile) {
     EXPECT_EQ(data.MyData, c.loaded);
     EXPECT_EQ(data.NameList[0], "Nana");
     EXPECT_TRUE(data.ProfileMayBeWritten);
-    SaveData(folder_.ProgramFolder(), data);
+    SaveData(data);
     EXPECT_EQ(ReadBytes(folder_.MyDat()), ProfileFile(c.loaded)) << "written back in full, 521 lines";
   }
 }
@@ -123,7 +123,7 @@ TEST_F(ProfileFiles, NoNumberStopsTheLoadClosesTheFileAndKeepsTheFileAtClose) {
     EXPECT_EQ(data.NameList[0], "unread") << "the name file is not read";
     EXPECT_FALSE(data.ProfileMayBeWritten);
 
-    SaveData(folder_.ProgramFolder(), data);
+    SaveData(data);
     EXPECT_EQ(ReadBytes(folder_.MyDat()), c.file) << "the partial record does not overwrite the file";
   }
 }
@@ -214,7 +214,7 @@ class LoadFailures : public ::testing::TestWithParam<LoadFailure> {
       for (const int fd : taken) ::close(fd);
       if (!taken.empty()) ::setrlimit(RLIMIT_NOFILE, &before);
       try {
-        SaveData(folder_.ProgramFolder(), data);
+        SaveData(data);
       } catch (const EInOutError&) {
         ::_exit(201);
       }

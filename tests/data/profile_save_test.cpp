@@ -12,7 +12,6 @@
 #include <random>
 #include <thread>
 
-#include "data/byte_stream.h"
 #include "data/in_out_error.h"
 #include "data/profile.h"
 #include "data/profile_format.h"
@@ -34,9 +33,9 @@ int InChildProcess(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
 }
 
-int SaveAndReport(const std::string& programFolder, const DataFiles& data) {
+int SaveAndReport(const DataFiles& data) {
   try {
-    SaveData(programFolder, data);
+    SaveData(data);
     return 0;
   } catch (const EInOutError& error) {
     return error.ErrorCode < 256 ? error.ErrorCode : 255;
@@ -59,8 +58,9 @@ class ProfileSave : public ::testing::Test {
     return data;
   }
 
-  static DataFiles Changed() {
+  DataFiles Changed() const {
     DataFiles data;
+    data.Profile = LocateProfile(folder_.ProgramFolder());
     data.MyData.Text1 = "changed";
     data.ProfileMayBeWritten = true;
     return data;
@@ -79,7 +79,7 @@ TEST_F(ProfileSave, ShippedFilesLoadAndTheProfileIsWrittenBackByteForByte) {
   EXPECT_EQ(names.size(), 226u) << "226 different names";
   EXPECT_FALSE(names.contains(""));
 
-  SaveData(folder_.ProgramFolder(), data);
+  SaveData(data);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), shipped);
   EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"})) << "no temporary file left";
 }
@@ -87,7 +87,7 @@ TEST_F(ProfileSave, ShippedFilesLoadAndTheProfileIsWrittenBackByteForByte) {
 TEST_F(ProfileSave, TheNewFileKeepsTheOldFilesPermissions) {
   DataFiles data = Shipped();
   ::chmod(folder_.MyDat().c_str(), 0640);
-  SaveData(folder_.ProgramFolder(), Changed());
+  SaveData(Changed());
   EXPECT_EQ(ModeOf(folder_.MyDat()), 0640u);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), ProfileFile(Changed().MyData));
 }
@@ -96,7 +96,7 @@ TEST_F(ProfileSave, ASymbolicLinkKeepsPointingAtTheRewrittenFile) {
   const std::string real = folder_.Root() + "/real.dat";
   WriteBytes(real, "old");
   std::filesystem::create_symlink(real, folder_.MyDat());
-  SaveData(folder_.ProgramFolder(), Changed());
+  SaveData(Changed());
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.MyDat()));
   EXPECT_EQ(ReadBytes(real), ProfileFile(Changed().MyData));
 }
@@ -106,7 +106,7 @@ TEST_F(ProfileSave, AFileWithoutWriteBitsIsDeniedAndStaysAsItWas) {
   const auto before = ReadBytes(folder_.MyDat());
   ::chmod(folder_.MyDat().c_str(), 0444);
   try {
-    SaveData(folder_.ProgramFolder(), Changed());
+    SaveData(Changed());
     FAIL() << "no error raised";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode, 5);
@@ -132,7 +132,7 @@ class ProfileSaveAsUser : public ProfileSave {
   int SaveAsUser(const DataFiles& data) {
     return InChildProcess([&] {
       if (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0) return 200;
-      return SaveAndReport(folder_.ProgramFolder(), data);
+      return SaveAndReport(data);
     });
   }
 
@@ -173,7 +173,7 @@ TEST_F(ProfileSave, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100000, 100000};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    return SaveAndReport(folder_.ProgramFolder(), big);
+    return SaveAndReport(big);
   });
   EXPECT_EQ(code, 223);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
@@ -196,14 +196,14 @@ TEST_F(ProfileSave, AFlushThatFailsLeavesTheShippedProfileAndNothingNew) {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{room, room};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      return SaveAndReport(folder_.ProgramFolder(), changed);
+      return SaveAndReport(changed);
     });
     EXPECT_EQ(code, 223) << "I/O ｴﾗｰ (223): the file is too large";
     EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
     EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
   }
   // With room again the save goes through.
-  EXPECT_EQ(InChildProcess([&] { return SaveAndReport(folder_.ProgramFolder(), changed); }), 0);
+  EXPECT_EQ(InChildProcess([&] { return SaveAndReport(changed); }), 0);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), changedBytes);
 }
 
@@ -215,7 +215,7 @@ TEST_F(ProfileSave, ASpecialFileOrAMissingFolderIsRefusedAndLeftAsItWas) {
     ::lstat(folder_.MyDat().c_str(), &before);
     EXPECT_EQ(InChildProcess([&] {
                 ::alarm(10);  // a save that waits for ever ends by the alarm
-                return SaveAndReport(folder_.ProgramFolder(), Changed());
+                return SaveAndReport(Changed());
               }),
               5);
     struct stat after {};
@@ -226,7 +226,7 @@ TEST_F(ProfileSave, ASpecialFileOrAMissingFolderIsRefusedAndLeftAsItWas) {
     std::filesystem::remove_all(folder_.MyDat());
   }
   std::filesystem::remove_all(folder_.Dat());
-  EXPECT_EQ(SaveAndReport(folder_.ProgramFolder(), Changed()), 3);
+  EXPECT_EQ(SaveAndReport(Changed()), 3);
   EXPECT_FALSE(std::filesystem::exists(folder_.Dat()));
 }
 
@@ -236,7 +236,7 @@ TEST_F(ProfileSave, ASaveRemovesTheNewFilesThatKilledSavesLeft) {
   for (const std::string& name : others) WriteBytes(folder_.Dat() + "/" + name, "x");
   WriteBytes(folder_.Dat() + "/.my.dat.aBcD3f.tmp", "left by a killed save");
   WriteBytes(folder_.Dat() + "/.my.dat.123456.tmp", "");
-  SaveData(folder_.ProgramFolder(), Changed());
+  SaveData(Changed());
   std::set<std::string> expected = others;
   expected.insert({"my.dat", "name.dat"});
   EXPECT_EQ(FolderEntries(folder_.Dat()), expected);
@@ -263,8 +263,8 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
     const pid_t child = ::fork();
     if (child == 0) {
       for (;;) {
-        SaveData(folder_.ProgramFolder(), second);
-        SaveData(folder_.ProgramFolder(), first);
+        SaveData(second);
+        SaveData(first);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -284,7 +284,7 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   std::cout << midSave << " of 200 kills came in the middle of a save; " << sawFirst << " left the first version\n";
   EXPECT_GE(midSave, 100) << "too few kills landed inside a save to prove anything";
   // The next save that goes through clears what the killed ones left.
-  SaveData(folder_.ProgramFolder(), first);
+  SaveData(first);
   EXPECT_EQ(FolderEntries(folder_.Dat()), atRest);
 }
 

@@ -7,6 +7,7 @@
 #include "data/text_reader.h"
 #include "data/text_writer.h"
 #include "data_test_support.h"
+#include "support/memory_streams.h"
 
 namespace powapon::testing {
 namespace {
