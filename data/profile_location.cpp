@@ -14,6 +14,7 @@ namespace powapon {
 namespace {
 
 constexpr const char* kDatFolder = "/dat/";
+constexpr const char* kProfileName = "my.dat";
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -39,14 +40,20 @@ bool IsMissing(const std::string& path) {
 
 }  // namespace
 
-std::string ProgramProfilePath(const std::string& programFolder) { return programFolder + kDatFolder + "my.dat"; }
+std::string ProgramProfilePath(const std::string& programFolder) { return programFolder + kDatFolder + kProfileName; }
 
 std::string NameListPath(const std::string& programFolder) { return programFolder + kDatFolder + "name.dat"; }
 
 std::string UserProfilePath(const char* xdgDataHome, const char* home) {
-  if (IsAbsolute(xdgDataHome)) return std::string(xdgDataHome) + "/powapon/my.dat";
-  if (IsAbsolute(home)) return std::string(home) + "/.local/share/powapon/my.dat";
-  return "";
+  std::string dataFolder;
+  if (IsAbsolute(xdgDataHome)) {
+    dataFolder = xdgDataHome;
+  } else if (IsAbsolute(home)) {
+    dataFolder = std::string(home) + "/.local/share";
+  } else {
+    return "";
+  }
+  return dataFolder + "/powapon/" + kProfileName;
 }
 
 ProfileLocation LocateProfile(const std::string& programFolder) {
