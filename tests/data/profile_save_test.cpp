@@ -1,6 +1,4 @@
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include "data/profile.h"
 #include "data/profile_format.h"
 #include "data_test_support.h"
+#include "ordinary_user.h"
 #include "support/not_plain_files.h"
 
 namespace powapon::testing {
@@ -121,33 +120,26 @@ TEST_F(ProfileSave, AFileWithoutWriteBitsIsDeniedAndStaysAsItWas) {
 class ProfileSaveAsUser : public ProfileSave {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the save as another user";
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user \"nobody\" to run the save as";
-    uid_ = nobody->pw_uid;
-    gid_ = nobody->pw_gid;
-    ASSERT_EQ(::chown(folder_.Root().c_str(), uid_, gid_), 0);
+    user_ = OrdinaryUser::Find();
+    if (!user_ || !user_->IsNotTheTester()) GTEST_SKIP() << "needs root and a user \"nobody\" to run the save as";
+    user_->Own(folder_.Root());
   }
 
   int SaveAsUser(const DataFiles& data) {
-    return InChildProcess([&] {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0) return 200;
-      return SaveAndReport(data);
-    });
+    return user_->Run([&] { return SaveAndReport(data); });
   }
 
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
+  std::optional<OrdinaryUser> user_;
 };
 
 TEST_F(ProfileSaveAsUser, AFileTheUserMayNotWriteIsDeniedEvenInTheirOwnFolder) {
   Shipped();
   const auto before = ReadBytes(folder_.MyDat());
   // The folder is the user's, so a new file could be renamed over the profile; the profile is root's.
-  ASSERT_EQ(::chown(folder_.Dat().c_str(), uid_, gid_), 0);
+  user_->Own(folder_.Dat());
   ::chmod(folder_.MyDat().c_str(), 0644);
   const int code = SaveAsUser(Changed());
-  if (code == 200) GTEST_SKIP() << "this machine does not let root change user";
+  if (code == OrdinaryUser::kCannotSwitch) GTEST_SKIP() << "this machine does not let root change user";
   EXPECT_EQ(code, 5);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), before);
   EXPECT_EQ(FolderEntries(folder_.Dat()), (std::set<std::string>{"my.dat", "name.dat"}));
@@ -155,10 +147,10 @@ TEST_F(ProfileSaveAsUser, AFileTheUserMayNotWriteIsDeniedEvenInTheirOwnFolder) {
 
 TEST_F(ProfileSaveAsUser, AFileTheUserMayWriteInAFolderTheyMayNotIsRewrittenInPlace) {
   Shipped();
-  ASSERT_EQ(::chown(folder_.MyDat().c_str(), uid_, gid_), 0);
+  user_->Own(folder_.MyDat());
   ::chmod(folder_.Dat().c_str(), 0755);
   const int code = SaveAsUser(Changed());
-  if (code == 200) GTEST_SKIP() << "this machine does not let root change user";
+  if (code == OrdinaryUser::kCannotSwitch) GTEST_SKIP() << "this machine does not let root change user";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(folder_.MyDat()), ProfileFile(Changed().MyData));
 }
