@@ -1,14 +1,40 @@
 #include "app/stage_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace powapon {
+#include "app/form_texts.h"
 
-StageView::StageView(const TImage& stage, QWidget* parent) : QWidget(parent), stage_(stage) {
+namespace powapon {
+namespace {
+
+QAccessibleInterface* AccessibleStage(const QString&, QObject* object) {
+  auto* stage = dynamic_cast<StageView*>(object);
+  return stage ? new QAccessibleWidget(stage, QAccessible::Graphic) : nullptr;
+}
+
+// Installed before the first stage exists: the interface Qt makes for a widget is kept for its
+// whole life.
+QWidget* WithAccessibleStages(QWidget* parent) {
+  QAccessible::installFactory(AccessibleStage);
+  return parent;
+}
+
+}  // namespace
+
+StageView::StageView(const TImage& stage, QWidget* parent) : QWidget(WithAccessibleStages(parent)), stage_(stage) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(QString::fromUtf8(kStageName));
+}
+
+void StageView::ShowCaption(std::string_view caption) {
+  const QString name =
+      caption.empty() ? QString::fromUtf8(kStageName) : QString::fromUtf8(caption.data(), qsizetype(caption.size()));
+  if (name != accessibleName()) setAccessibleName(name);
 }
 
 void StageView::paintEvent(QPaintEvent*) {

@@ -12,7 +12,8 @@
 namespace powapon::testing {
 
 // A private D-Bus bus on which the program publishes its accessibility tree (as a screen reader
-// would ask it to), so that a test can read the texts of its message boxes.
+// would ask it to), so that a test can read what a screen reader would: the texts of its message
+// boxes, and the roles and names of the window's parts.
 class AccessibilityBus {
  public:
   AccessibilityBus();
@@ -29,6 +30,13 @@ class AccessibilityBus {
   };
   // The message boxes the program shows now.
   std::vector<Box> MessageBoxes() const;
+
+  struct Object {
+    std::string role;  // Qt's role name on AT-SPI, such as "push button" or "graphic"
+    std::string name;
+  };
+  // Every object of the program's windows now, each window before what it holds.
+  std::vector<Object> Objects() const;
 
  private:
   TempFolder scratch_;

@@ -4,6 +4,8 @@
 //                                       answers, and runs until it is ended.
 //   accessibility_probe boxes ADDRESS   prints the message boxes the program shows, one a line:
 //                                       title, a tab, and the text with "\n" and "\\" escaped.
+//   accessibility_probe objects ADDRESS prints every object in the program's windows, the windows
+//                                       first, one a line: role name, a tab, and the escaped name.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -102,6 +104,22 @@ int PrintBoxes(const QDBusConnection& bus) {
   return 0;
 }
 
+void PrintObjects(const QDBusConnection& bus, const Child& object, int depth) {
+  std::printf("%s\t%s\n", Escaped(Call(bus, object, QStringLiteral("GetRoleName"))).toUtf8().constData(),
+              Escaped(Name(bus, object)).toUtf8().constData());
+  // The window holds the components, and they hold nothing: a deeper tree is not the program's.
+  if (depth < 3)
+    for (const Child& part : Children(bus, object.service, object.path)) PrintObjects(bus, part, depth + 1);
+}
+
+int PrintObjects(const QDBusConnection& bus) {
+  for (const QString& service : bus.interface()->registeredServiceNames().value()) {
+    if (!service.startsWith(QLatin1Char(':')) || service == bus.baseService()) continue;
+    for (const Child& window : Children(bus, service, QString::fromLatin1(kRoot))) PrintObjects(bus, window, 1);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -112,6 +130,7 @@ int main(int argc, char* argv[]) {
   const QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("probe"));
   if (!bus.isConnected()) return 1;
   if (mode == QLatin1String("boxes")) return PrintBoxes(bus);
+  if (mode == QLatin1String("objects")) return PrintObjects(bus);
   if (mode != QLatin1String("serve")) return 2;
   BusLauncher launcher(address);
   QDBusConnection served = bus;
