@@ -67,7 +67,7 @@ std::vector<std::pair<std::string, std::string>> AskProbe(const std::string& que
 
 }  // namespace
 
-AccessibilityBus::AccessibilityBus() : scratch_("powapon-bus-") {
+AccessibilityBus::AccessibilityBus(Listener listener) : scratch_("powapon-bus-") {
   WriteBusConfig(scratch_.Path() / "bus.conf", scratch_.Path());
   const fs::path daemonOutput = scratch_.Path() / "daemon.out";
   daemon_ = std::make_unique<Process>(
@@ -86,9 +86,16 @@ AccessibilityBus::AccessibilityBus() : scratch_("powapon-bus-") {
   if (!Eventually([&] { return ReadText(launcherOutput).find("ready") != std::string::npos; },
                   std::chrono::seconds(20)))
     throw std::runtime_error("the accessibility bus did not start: " + ReadText(launcherOutput));
+
+  if (listener == Listener::None) return;
+  listener_ = std::make_unique<Process>(std::vector<std::string>{POWAPON_ACCESSIBILITY_PROBE, "hear", address_},
+                                        std::map<std::string, std::string>{}, HeardFile().string());
+  if (!Eventually([&] { return ReadText(HeardFile()).find("ready") != std::string::npos; }, std::chrono::seconds(20)))
+    throw std::runtime_error("the listener did not start: " + ReadText(HeardFile()));
 }
 
 AccessibilityBus::~AccessibilityBus() {
+  listener_.reset();
   launcher_.reset();
   daemon_.reset();
 }
@@ -107,6 +114,15 @@ std::vector<AccessibilityBus::Object> AccessibilityBus::Objects() const {
   std::vector<Object> objects;
   for (auto& [role, name] : AskProbe("objects", address_)) objects.push_back({role, name});
   return objects;
+}
+
+std::vector<std::string> AccessibilityBus::NamesAnnounced() const {
+  std::vector<std::string> names;
+  std::istringstream lines(ReadText(HeardFile()));
+  std::string line;
+  std::getline(lines, line);  // "ready"
+  while (std::getline(lines, line)) names.push_back(Unescaped(line));
+  return names;
 }
 
 }  // namespace powapon::testing

@@ -16,7 +16,10 @@ namespace powapon::testing {
 // boxes, and the roles and names of the window's parts.
 class AccessibilityBus {
  public:
-  AccessibilityBus();
+  // Whether a screen reader listens on the bus for the names the program announces.
+  enum class Listener { None, ForNames };
+
+  explicit AccessibilityBus(Listener listener = Listener::None);
   ~AccessibilityBus();
   AccessibilityBus(const AccessibilityBus&) = delete;
   AccessibilityBus& operator=(const AccessibilityBus&) = delete;
@@ -38,10 +41,16 @@ class AccessibilityBus {
   // Every object of the program's windows now, each window before what it holds.
   std::vector<Object> Objects() const;
 
+  // Every name the program has announced as changed so far, in order (Listener::ForNames).
+  std::vector<std::string> NamesAnnounced() const;
+
  private:
+  std::filesystem::path HeardFile() const { return scratch_.Path() / "heard.out"; }
+
   TempFolder scratch_;
   std::unique_ptr<Process> daemon_;
   std::unique_ptr<Process> launcher_;
+  std::unique_ptr<Process> listener_;
   std::string address_;
 };
 

@@ -1,4 +1,5 @@
-// The two ends of the accessibility bus for the whole-program tests.
+// The desktop's side of the accessibility bus for the whole-program tests: what its services and a
+// screen reader would do there.
 //   accessibility_probe serve ADDRESS   answers the program's question where the accessibility bus
 //                                       is: on the same private bus. Prints "ready" once it
 //                                       answers, and runs until it is ended.
@@ -6,11 +7,16 @@
 //                                       title, a tab, and the text with "\n" and "\\" escaped.
 //   accessibility_probe objects ADDRESS prints every object in the program's windows, the windows
 //                                       first, one a line: role name, a tab, and the escaped name.
+//   accessibility_probe hear ADDRESS    stands for a screen reader that listens for changed names:
+//                                       tells the program so as its registry would, prints "ready",
+//                                       then, as each announcement comes, the announcing object's
+//                                       name, escaped, one a line.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -120,6 +126,84 @@ int PrintObjects(const QDBusConnection& bus) {
   return 0;
 }
 
+// One entry of the registry's list of the events screen readers listen for.
+struct EventListener {
+  QString bus;
+  QString event;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const EventListener& listener) {
+  argument.beginStructure();
+  argument << listener.bus << listener.event;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, EventListener& listener) {
+  argument.beginStructure();
+  argument >> listener.bus >> listener.event;
+  argument.endStructure();
+  return argument;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(EventListener)
+
+namespace {
+
+// The part of the registry "org.a11y.atspi.Registry" that a toolkit asks which events anyone
+// listens for: here, changed names, by the probe itself.
+class NameListenerRegistry final : public QDBusVirtualObject {
+ public:
+  explicit NameListenerRegistry(QString listener) : listener_(std::move(listener)) {}
+
+  QString introspect(const QString&) const override { return {}; }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1String("GetRegisteredEvents")) return false;
+    const QList<EventListener> listeners{{listener_, QStringLiteral("Object:PropertyChange:AccessibleName")}};
+    return connection.send(message.createReply(QVariant::fromValue(listeners)));
+  }
+
+ private:
+  QString listener_;
+};
+
+// Prints the name of every object that announces a new one. The announcement names only the
+// object, so its name is asked at once.
+class NamePrinter final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit NamePrinter(const QDBusConnection& bus) : bus_(bus) {}
+
+ public slots:
+  void PropertyChange(const QDBusMessage& message) {
+    if (message.arguments().value(0).toString() != QLatin1String("accessible-name")) return;
+    std::printf("%s\n", Escaped(Name(bus_, {message.service(), message.path()})).toUtf8().constData());
+    std::fflush(stdout);
+  }
+
+ private:
+  QDBusConnection bus_;
+};
+
+int Hear(QDBusConnection bus) {
+  qDBusRegisterMetaType<EventListener>();
+  qDBusRegisterMetaType<QList<EventListener>>();
+  NameListenerRegistry registry(bus.baseService());
+  NamePrinter printer(bus);
+  if (!bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                   QStringLiteral("PropertyChange"), &printer, SLOT(PropertyChange(QDBusMessage))) ||
+      !bus.registerVirtualObject(QStringLiteral("/org/a11y/atspi/registry"), &registry) ||
+      !bus.registerService(QStringLiteral("org.a11y.atspi.Registry")))
+    return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -131,6 +215,7 @@ int main(int argc, char* argv[]) {
   if (!bus.isConnected()) return 1;
   if (mode == QLatin1String("boxes")) return PrintBoxes(bus);
   if (mode == QLatin1String("objects")) return PrintObjects(bus);
+  if (mode == QLatin1String("hear")) return Hear(bus);
   if (mode != QLatin1String("serve")) return 2;
   BusLauncher launcher(address);
   QDBusConnection served = bus;
@@ -141,3 +226,5 @@ int main(int argc, char* argv[]) {
   std::fflush(stdout);
   return QCoreApplication::exec();
 }
+
+#include "accessibility_probe.moc"
