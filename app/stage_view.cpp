@@ -11,23 +11,18 @@
 namespace powapon {
 namespace {
 
+// To assistive technology the stage is a picture.
 QAccessibleInterface* AccessibleStage(const QString&, QObject* object) {
   auto* stage = dynamic_cast<StageView*>(object);
   return stage ? new QAccessibleWidget(stage, QAccessible::Graphic) : nullptr;
 }
 
-// Installed before the first stage exists: the interface Qt makes for a widget is kept for its
-// whole life.
-QWidget* WithAccessibleStages(QWidget* parent) {
-  QAccessible::installFactory(AccessibleStage);
-  return parent;
-}
-
 }  // namespace
 
-StageView::StageView(const TImage& stage, QWidget* parent) : QWidget(WithAccessibleStages(parent)), stage_(stage) {
+StageView::StageView(const TImage& stage, QWidget* parent) : QWidget(parent), stage_(stage) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  QAccessible::installFactory(AccessibleStage);
   setAccessibleName(QString::fromUtf8(kStageName));
 }
 
