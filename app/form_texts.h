@@ -6,6 +6,8 @@ namespace powapon {
 
 inline constexpr const char* kFormCaption = "ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ";
 inline constexpr const char* kButtonCaption = "なんでもまほう！";
+// What assistive technology calls the stage while it shows no caption.
+inline constexpr const char* kStageName = "ステージ";
 
 // The credits: four lines joined by a carriage return each, the third line empty.
 inline constexpr const char* kCredits =

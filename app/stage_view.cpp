@@ -1,14 +1,35 @@
 #include "app/stage_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/form_texts.h"
+
 namespace powapon {
+namespace {
+
+// To assistive technology the stage is a picture.
+QAccessibleInterface* AccessibleStage(const QString&, QObject* object) {
+  auto* stage = dynamic_cast<StageView*>(object);
+  return stage ? new QAccessibleWidget(stage, QAccessible::Graphic) : nullptr;
+}
+
+}  // namespace
 
 StageView::StageView(const TImage& stage, QWidget* parent) : QWidget(parent), stage_(stage) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  QAccessible::installFactory(AccessibleStage);
+  setAccessibleName(QString::fromUtf8(kStageName));
+}
+
+void StageView::ShowCaption(std::string_view caption) {
+  const QString name =
+      caption.empty() ? QString::fromUtf8(kStageName) : QString::fromUtf8(caption.data(), qsizetype(caption.size()));
+  if (name != accessibleName()) setAccessibleName(name);
 }
 
 void StageView::paintEvent(QPaintEvent*) {

@@ -102,7 +102,10 @@ void TForm1::BitBtn1Click() {
   RunTimersWithWork();
 }
 
-void TForm1::Timer1Timer() { unit1_.Timer1Timer(); }
+void TForm1::Timer1Timer() {
+  unit1_.Timer1Timer();
+  cg->ShowCaption(unit1_.scene.CaptionShown());
+}
 
 void TForm1::Timer2Timer() {
   unit1_.Timer2Timer();

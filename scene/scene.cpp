@@ -49,9 +49,11 @@ void Scene::Timer1Timer() {
   if (const std::optional<int> slot = FrameSlot(StepCount, FrameTick)) {
     TImage* const frameSlots[] = {&bak1, &bak2, &bak3};
     CopyJittered(cg, *frameSlots[*slot], random_);
+    captionShown_ = {};
   }
   if (const std::optional<std::string_view> caption = CaptionForStep(StepCount)) {
     DrawCaption(cg.Canvas(), *caption, random_);
+    captionShown_ = *caption;
   }
 }
 

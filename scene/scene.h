@@ -53,6 +53,11 @@ class Scene {
   bool Timer1HasWork() const;
   bool Timer2HasWork() const { return ShakeTick != 0; }
 
+  // The caption on the frame the animator drew last, empty when that frame has none. A press
+  // alone changes nothing on the stage; from step 200 on no frame is drawn, so the last one stays
+  // with its caption.
+  std::string_view CaptionShown() const { return captionShown_; }
+
   const std::string& ProgramFolder() const { return programFolder_; }
 
  private:
@@ -60,6 +65,7 @@ class Scene {
   RandomSource& random_;
   SceneHost& host_;
   RecentPictures recentPictures_;
+  std::string_view captionShown_;
 };
 
 }  // namespace powapon

@@ -140,5 +140,42 @@ TEST_F(Captions, StepWithoutCaptionDrawsOnlyTheFrame) {
   EXPECT_EQ(random.asked.size(), 4u);
 }
 
+struct ShownCase {
+  int step;
+  std::string_view shown;  // after one tick at that step
+};
+
+// What the stage shows follows the frames drawn: each frame wipes the last caption and carries its
+// own step's one. From step 200 on nothing is drawn and the last frame stays.
+TEST_F(Captions, TheCaptionShownIsTheOneOnTheLastFrame) {
+  const ShownCase cases[] = {
+      {0, {}},      {4, {}},  {5, kSpell},    {14, {}},  {15, kPinkAndBlue}, {19, kPinkAndBlue}, {20, {}},
+      {53, kPishi}, {52, {}}, {120, kTheEnd}, {121, {}}, {199, {}},          {200, {}},
+  };
+  for (const ShownCase& c : cases) {
+    scene.StepCount = c.step;
+    scene.Timer1Timer();
+    EXPECT_EQ(scene.CaptionShown(), c.shown) << "step " << c.step;
+  }
+}
+
+// A press draws nothing: the caption changes with the next frame. Presses quicker than the ticks
+// may pass the captionless steps before 200 unseen, and then the last caption stays on the stage.
+TEST_F(Captions, PressesChangeTheCaptionShownOnlyAtTheNextFrame) {
+  Press(14);
+  scene.Timer1Timer();
+  Press(1);
+  EXPECT_EQ(scene.CaptionShown(), "");
+  scene.Timer1Timer();
+  EXPECT_EQ(scene.CaptionShown(), kPinkAndBlue);
+
+  Press(120 - 15);
+  scene.Timer1Timer();
+  Press(80);
+  ASSERT_EQ(scene.StepCount, 200);
+  scene.Timer1Timer();
+  EXPECT_EQ(scene.CaptionShown(), kTheEnd);
+}
+
 }  // namespace
 }  // namespace powapon::testing

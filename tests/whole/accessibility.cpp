@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "eventually.h"
 
@@ -50,9 +51,23 @@ std::string Unescaped(const std::string& text) {
   return out;
 }
 
+// The probe's answer, one pair of escaped texts a line with a tab between.
+std::vector<std::pair<std::string, std::string>> AskProbe(const std::string& question, const std::string& address) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const auto out = RunCommand({POWAPON_ACCESSIBILITY_PROBE, question, address});
+  if (!out) return pairs;
+  std::istringstream lines(*out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    pairs.emplace_back(Unescaped(line.substr(0, tab)), Unescaped(line.substr(tab + 1)));
+  }
+  return pairs;
+}
+
 }  // namespace
 
-AccessibilityBus::AccessibilityBus() : scratch_("powapon-bus-") {
+AccessibilityBus::AccessibilityBus(Listener listener) : scratch_("powapon-bus-") {
   WriteBusConfig(scratch_.Path() / "bus.conf", scratch_.Path());
   const fs::path daemonOutput = scratch_.Path() / "daemon.out";
   daemon_ = std::make_unique<Process>(
@@ -71,9 +86,16 @@ AccessibilityBus::AccessibilityBus() : scratch_("powapon-bus-") {
   if (!Eventually([&] { return ReadText(launcherOutput).find("ready") != std::string::npos; },
                   std::chrono::seconds(20)))
     throw std::runtime_error("the accessibility bus did not start: " + ReadText(launcherOutput));
+
+  if (listener == Listener::None) return;
+  listener_ = std::make_unique<Process>(std::vector<std::string>{POWAPON_ACCESSIBILITY_PROBE, "hear", address_},
+                                        std::map<std::string, std::string>{}, HeardFile().string());
+  if (!Eventually([&] { return ReadText(HeardFile()).find("ready") != std::string::npos; }, std::chrono::seconds(20)))
+    throw std::runtime_error("the listener did not start: " + ReadText(HeardFile()));
 }
 
 AccessibilityBus::~AccessibilityBus() {
+  listener_.reset();
   launcher_.reset();
   daemon_.reset();
 }
@@ -84,15 +106,23 @@ std::map<std::string, std::string> AccessibilityBus::Environment() const {
 
 std::vector<AccessibilityBus::Box> AccessibilityBus::MessageBoxes() const {
   std::vector<Box> boxes;
-  const auto out = RunCommand({POWAPON_ACCESSIBILITY_PROBE, "boxes", address_});
-  if (!out) return boxes;
-  std::istringstream lines(*out);
-  for (std::string line; std::getline(lines, line);) {
-    const auto tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    boxes.push_back({Unescaped(line.substr(0, tab)), Unescaped(line.substr(tab + 1))});
-  }
+  for (auto& [title, text] : AskProbe("boxes", address_)) boxes.push_back({title, text});
   return boxes;
+}
+
+std::vector<AccessibilityBus::Object> AccessibilityBus::Objects() const {
+  std::vector<Object> objects;
+  for (auto& [role, name] : AskProbe("objects", address_)) objects.push_back({role, name});
+  return objects;
+}
+
+std::vector<std::string> AccessibilityBus::NamesAnnounced() const {
+  std::vector<std::string> names;
+  std::istringstream lines(ReadText(HeardFile()));
+  std::string line;
+  std::getline(lines, line);  // "ready"
+  while (std::getline(lines, line)) names.push_back(Unescaped(line));
+  return names;
 }
 
 }  // namespace powapon::testing

@@ -1,14 +1,22 @@
-// The two ends of the accessibility bus for the whole-program tests.
+// The desktop's side of the accessibility bus for the whole-program tests: what its services and a
+// screen reader would do there.
 //   accessibility_probe serve ADDRESS   answers the program's question where the accessibility bus
 //                                       is: on the same private bus. Prints "ready" once it
 //                                       answers, and runs until it is ended.
 //   accessibility_probe boxes ADDRESS   prints the message boxes the program shows, one a line:
 //                                       title, a tab, and the text with "\n" and "\\" escaped.
+//   accessibility_probe objects ADDRESS prints every object in the program's windows, the windows
+//                                       first, one a line: role name, a tab, and the escaped name.
+//   accessibility_probe hear ADDRESS    stands for a screen reader that listens for changed names:
+//                                       tells the program so as its registry would, prints "ready",
+//                                       then, as each announcement comes, the announcing object's
+//                                       name, escaped, one a line.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -102,6 +110,100 @@ int PrintBoxes(const QDBusConnection& bus) {
   return 0;
 }
 
+void PrintObjects(const QDBusConnection& bus, const Child& object, int depth) {
+  std::printf("%s\t%s\n", Escaped(Call(bus, object, QStringLiteral("GetRoleName"))).toUtf8().constData(),
+              Escaped(Name(bus, object)).toUtf8().constData());
+  // The window holds the components, and they hold nothing: a deeper tree is not the program's.
+  if (depth < 3)
+    for (const Child& part : Children(bus, object.service, object.path)) PrintObjects(bus, part, depth + 1);
+}
+
+int PrintObjects(const QDBusConnection& bus) {
+  for (const QString& service : bus.interface()->registeredServiceNames().value()) {
+    if (!service.startsWith(QLatin1Char(':')) || service == bus.baseService()) continue;
+    for (const Child& window : Children(bus, service, QString::fromLatin1(kRoot))) PrintObjects(bus, window, 1);
+  }
+  return 0;
+}
+
+// One entry of the registry's list of the events screen readers listen for.
+struct EventListener {
+  QString bus;
+  QString event;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const EventListener& listener) {
+  argument.beginStructure();
+  argument << listener.bus << listener.event;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, EventListener& listener) {
+  argument.beginStructure();
+  argument >> listener.bus >> listener.event;
+  argument.endStructure();
+  return argument;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(EventListener)
+
+namespace {
+
+// The part of the registry "org.a11y.atspi.Registry" that a toolkit asks which events anyone
+// listens for: here, changed names, by the probe itself.
+class NameListenerRegistry final : public QDBusVirtualObject {
+ public:
+  explicit NameListenerRegistry(QString listener) : listener_(std::move(listener)) {}
+
+  QString introspect(const QString&) const override { return {}; }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1String("GetRegisteredEvents")) return false;
+    const QList<EventListener> listeners{{listener_, QStringLiteral("Object:PropertyChange:AccessibleName")}};
+    return connection.send(message.createReply(QVariant::fromValue(listeners)));
+  }
+
+ private:
+  QString listener_;
+};
+
+// Prints the name of every object that announces a new one. The announcement names only the
+// object, so its name is asked at once.
+class NamePrinter final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit NamePrinter(const QDBusConnection& bus) : bus_(bus) {}
+
+ public slots:
+  void PropertyChange(const QDBusMessage& message) {
+    if (message.arguments().value(0).toString() != QLatin1String("accessible-name")) return;
+    std::printf("%s\n", Escaped(Name(bus_, {message.service(), message.path()})).toUtf8().constData());
+    std::fflush(stdout);
+  }
+
+ private:
+  QDBusConnection bus_;
+};
+
+int Hear(QDBusConnection bus) {
+  qDBusRegisterMetaType<EventListener>();
+  qDBusRegisterMetaType<QList<EventListener>>();
+  NameListenerRegistry registry(bus.baseService());
+  NamePrinter printer(bus);
+  if (!bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                   QStringLiteral("PropertyChange"), &printer, SLOT(PropertyChange(QDBusMessage))) ||
+      !bus.registerVirtualObject(QStringLiteral("/org/a11y/atspi/registry"), &registry) ||
+      !bus.registerService(QStringLiteral("org.a11y.atspi.Registry")))
+    return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -112,6 +214,8 @@ int main(int argc, char* argv[]) {
   const QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("probe"));
   if (!bus.isConnected()) return 1;
   if (mode == QLatin1String("boxes")) return PrintBoxes(bus);
+  if (mode == QLatin1String("objects")) return PrintObjects(bus);
+  if (mode == QLatin1String("hear")) return Hear(bus);
   if (mode != QLatin1String("serve")) return 2;
   BusLauncher launcher(address);
   QDBusConnection served = bus;
@@ -122,3 +226,5 @@ int main(int argc, char* argv[]) {
   std::fflush(stdout);
   return QCoreApplication::exec();
 }
+
+#include "accessibility_probe.moc"
