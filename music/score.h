@@ -42,8 +42,8 @@ struct NotAScore {
 // The file must hold a header with format 0 to 2, at least one track and a time division in ticks
 // a beat, then that many tracks (chunks of other kinds between them are passed over), each a run of
 // whole, well-formed events that ends in its end-of-track event. Anything else gives the reason
-// instead of a score: FluidSynth's own loader can loop for ever on some malformed files, and the
-// player sends the synthesizer nothing but what this reads.
+// instead of a score, so a broken file fails the open at once and the synthesizer is only ever sent
+// well-formed messages.
 // Ticks become time through the tempo changes of all tracks (120 beats a minute until the first);
 // meta events other than tempo and end of track are left out.
 std::variant<Score, NotAScore> ReadScore(std::span<const std::uint8_t> bytes, double sampleRate);

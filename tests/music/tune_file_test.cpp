@@ -1,4 +1,4 @@
-// Which files FluidSynth's loader takes as tunes. Every other file fails the open, quietly and at
+// Which files the player takes as tunes. Every other file fails the open, quietly and at
 // once.
 #include "music/tune_file.h"
 
@@ -28,8 +28,8 @@ Bytes WithTrack(Bytes events) {
   return bytes;
 }
 
-// FluidSynth's own loader loops for ever on this file (a meta event whose length runs past four
-// bytes, in a track longer than its chunk says); it must be refused before it gets there.
+// FluidSynth's own file loader loops for ever on this file (a meta event whose length runs past four
+// bytes, in a track longer than its chunk says); it is refused.
 const Bytes kHangsFluidSynth = {
     0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x60, 0x6D, 0x54, 0x72, 0x6B, 0x00,
     0x00, 0x00, 0x0F, 0x00, 0xC0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
