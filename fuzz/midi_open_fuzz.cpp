@@ -1,6 +1,7 @@
 // Any bytes as a tune file: the open refuses them, or the tune plays (or stays silent) for a
 // moment, stops, goes on, runs to its end where it is short and closes, without a crash or a hang.
-// The bytes reach the open's checks, the score, and the rounds that send the score to FluidSynth.
+// The bytes reach the MIDI reader, which checks them as it reads, and the rounds that send the score
+// to FluidSynth.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

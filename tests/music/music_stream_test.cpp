@@ -271,19 +271,24 @@ TEST_F(MusicStreamTest, CloseEndsTheTuneAndLeavesNothingToPlay) {
   EXPECT_THAT(reports, IsEmpty());
 }
 
-// A play asked for while one runs takes it over: nothing is restarted and its end is reported
-// under the newer id.
-TEST_F(MusicStreamTest, PlayWhileRunningTakesOverTheOutcome) {
+// A play asked for while one starts or runs takes it over: nothing is restarted and its end is
+// reported under the newer id.
+class PlayTakesOverTest : public MusicStreamTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(PlayTakesOverTest, TheNewerPlayGetsTheOutcomeOfTheOneUnderWay) {
   repeat = false;
   stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
   Play();
-  Listen(0.3);
+  Listen(GetParam());
   Play();
   Listen(1.0);
   EXPECT_THAT(Rises(), SizeIs(1));
   ASSERT_THAT(reports, SizeIs(1));
   EXPECT_EQ(reports[0].playId, 2U);
 }
+
+// Before the output has restarted for the first play, and while it runs.
+INSTANTIATE_TEST_SUITE_P(When, PlayTakesOverTest, ::testing::Values(0.0, 0.3));
 
 TEST_F(MusicStreamTest, WithoutOutputOrSynthesizerEveryPlayFails) {
   stream.Open(TuneOf({NoteOn(0, 60)}, 1.0));
