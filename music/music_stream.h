@@ -77,8 +77,9 @@ class MusicStream final : public SoundSource {
   // Where the play stands. Each state keeps what belongs to it, and a change of state replaces
   // the whole.
 
-  // Nothing plays: no play yet, a play whose end no repeat answered (its last notes may still ring
-  // out), or one that failed. A Play starts the tune from its beginning.
+  // Nothing plays: no play yet, one stopped before it started, one whose end no repeat answered
+  // (its last notes may still ring out), or one that failed. A Play starts the tune from its
+  // beginning.
   struct Idle {};
   // Stopped where the listener was: `at` frames into the round, on a block, known from the
   // restart that the stop asks for.
