@@ -38,6 +38,17 @@ void Listen(int pieces) {
   }
 }
 
+// What the rounds rely on of a score: its messages in time order, none after its end, and every
+// system-exclusive body inside the score.
+void CheckScore(const powapon::Score& score) {
+  std::int64_t last = 0;
+  for (const powapon::ScoreEvent& event : score.events) {
+    if (event.frame < last || event.frame > score.length) __builtin_trap();
+    if (std::size_t{event.sysexAt} + event.sysexLength > score.sysex.size()) __builtin_trap();
+    last = event.frame;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error&) {
     return 0;
   }
+  CheckScore(tune->score);
   static std::uint64_t playId = 0;
   Stream().Open(tune);
   Stream().Play(++playId);
