@@ -16,15 +16,12 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPOWAPON_SANITIZE=ON -DPO
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
 
-# The music player is shared by the user-interface thread and the music's own thread.
+# The tests labelled "tsan" (the music's: its player is shared by the user-interface thread and
+# the music's own thread) run again under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_TSAN=ON -DPOWAPON_WERROR=ON >/dev/null
-music_tests=(music_logic_test music_player_test music_tunes_test)
-cmake --build build-tsan -j"$jobs" --target "${music_tests[@]}"
-for test in "${music_tests[@]}"; do
-  echo "ThreadSanitizer: $test"
-  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="history_size=7 suppressions=$PWD/tests/music/tsan.supp" \
-    "build-tsan/tests/music/$test" --gtest_brief=1
-done
+cmake --build build-tsan -j"$jobs" --target powapon_tsan_tests
+TSAN_OPTIONS="history_size=7 suppressions=$PWD/tests/music/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan
 
 if command -v clang++ >/dev/null; then
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DPOWAPON_FUZZ=ON \

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "app/program_folder.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
+#include "base/executable_path.h"
 #include "music/create_media_player.h"
 #include "platform/qt_call_queue.h"
 #include "scene/random.h"
@@ -16,11 +16,10 @@ using namespace powapon;
 
 namespace {
 
-// The running executable's path, byte for byte as the system reports it.
-std::string ExecutablePath() {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? QCoreApplication::applicationFilePath().toStdString() : path.string();
+// The running executable's path; Qt's own answer where the system gives none.
+std::string ProgramPath() {
+  const std::string path = ExecutablePath();
+  return path.empty() ? QCoreApplication::applicationFilePath().toStdString() : path;
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ int main(int argc, char* argv[]) {
   };
   EndNotice endNotice(endSession, [&Form1] { return Form1 && Form1->Closed(); });
   Form1 = std::make_unique<TForm1>(
-      FormParts{ProgramFolder(ExecutablePath()), &random, &boxes, CreateMediaPlayer(std::make_unique<QtCallQueue>())});
+      FormParts{ProgramFolder(ProgramPath()), &random, &boxes, CreateMediaPlayer(std::make_unique<QtCallQueue>())});
 
   Form1->Create();
   if (Form1->SessionEnded()) return 0;

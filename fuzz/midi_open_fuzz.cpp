@@ -1,6 +1,7 @@
 // Any bytes as a tune file: the open refuses them, or the tune plays (or stays silent) for a
 // moment, stops, goes on, runs to its end where it is short and closes, without a crash or a hang.
-// The bytes reach the open's checks, the score, and the rounds that send the score to FluidSynth.
+// The bytes reach the MIDI reader, which checks them as it reads, and the rounds that send the score
+// to FluidSynth.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,17 @@ void Listen(int pieces) {
   }
 }
 
+// What the rounds rely on of a score: its messages in time order, none after its end, and every
+// system-exclusive body inside the score.
+void CheckScore(const powapon::Score& score) {
+  std::int64_t last = 0;
+  for (const powapon::ScoreEvent& event : score.events) {
+    if (event.frame < last || event.frame > score.length) __builtin_trap();
+    if (std::size_t{event.sysexAt} + event.sysexLength > score.sysex.size()) __builtin_trap();
+    last = event.frame;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error&) {
     return 0;
   }
+  CheckScore(tune->score);
   static std::uint64_t playId = 0;
   Stream().Open(tune);
   Stream().Play(++playId);

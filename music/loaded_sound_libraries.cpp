@@ -2,18 +2,15 @@
 
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
+#include "base/executable_path.h"
 #include "music/sound_libraries.h"
 #include "music/sound_modules.h"
 
 namespace powapon {
 namespace {
 
-std::filesystem::path ModuleFolder() {
-  std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "music";
-}
+std::filesystem::path ModuleFolder() { return std::filesystem::path(ExecutablePath()).parent_path() / "music"; }
 
 class LoadedLibraries final : public SoundLibraries {
  public:

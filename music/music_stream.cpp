@@ -15,6 +15,11 @@ constexpr int kEffectsRingFrames = static_cast<int>(BackgroundPlay::kSampleRate 
 constexpr int kHistoryFrames = BackgroundPlay::kBufferFrames + 32768;
 static_assert(kHistoryFrames > BackgroundPlay::kBufferFrames + MusicStream::kMostFrames);
 
+// Where the end of a round is reported: a moment before it is heard.
+std::int64_t ReportAt(const TuneRound& round) {
+  return std::max(round.Start(), round.End() - BackgroundPlay::kReportAheadFrames);
+}
+
 }  // namespace
 
 MusicStream::MusicStream(Notice notice, const Wakeup* wakeup) : notice_(std::move(notice)), wakeup_(wakeup) {}
@@ -25,9 +30,9 @@ void MusicStream::Open(std::shared_ptr<const Tune> tune) {
   {
     std::lock_guard lock(mutex_);
     Silence();
-    ForgetPlay();
+    play_ = Idle{};
     tune_ = std::move(tune);
-    Want(Restart::Plain);
+    Want(Flow::RestartWanted);
   }
   Finish(true);
 }
@@ -36,9 +41,9 @@ void MusicStream::Close() {
   {
     std::lock_guard lock(mutex_);
     Silence();
-    ForgetPlay();
+    play_ = Idle{};
     tune_.reset();
-    Want(Restart::Plain);
+    Want(Flow::RestartWanted);
   }
   Finish(true);
 }
@@ -47,36 +52,37 @@ void MusicStream::Play(std::uint64_t playId) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
-    if (!tune_) {
-      return;
-    } else if (failed_) {
+    if (!tune_) return;
+    if (device_ == Device::Failed) {
       outcomes_.push_back({playId, PlayOutcome::Failed});
-    } else if (round_ && !stopped_ && !endHeard_) {
-      // Still running (or its end not heard yet): the newer request gets the outcome.
-      playId_ = playId;
-    } else if (AwaitingRepeatLocked()) {
+    } else if (auto* starting = std::get_if<Starting>(&play_)) {
+      starting->playId = playId;
+    } else if (auto* playing = std::get_if<Playing>(&play_)) {
+      playing->playId = playId;
+    } else if (auto* ending = std::get_if<Ending>(&play_)) {
+      // Its end is not heard yet: the newer request gets the outcome.
+      ending->playId = playId;
+    } else if (auto* reported = std::get_if<EndReported>(&play_)) {
       // The repeat: the round rendered ahead is the one asked for.
-      round_ = std::move(ahead_.front());
-      ahead_.pop_front();
-      ended_ = round_->End() <= rendered_;
-      endHeard_ = false;
-      due_.reset();
-      if (ended_) due_ = ReportAt(*round_);
-      playId_ = playId;
-      wake = ended_;
+      std::deque<TuneRound>& ahead = reported->rounds.ahead;
+      TuneRound next = std::move(ahead.front());
+      ahead.pop_front();
+      wake = next.End() <= rendered_;
+      if (wake) {
+        const std::int64_t due = ReportAt(next);
+        play_ = Ending{{std::move(next), std::move(ahead)}, playId, due};
+      } else {
+        play_ = Playing{std::move(next), playId};
+      }
     } else {
-      if (round_ && stopped_) {
-        resume_ = true;
+      std::optional<Stopped> resumes;
+      if (auto* stopped = std::get_if<Stopped>(&play_)) {
+        resumes = std::move(*stopped);
       } else {
         Silence();
-        round_.reset();
-        startAt_ = 0;
       }
-      ahead_.clear();
-      stopped_ = ended_ = endHeard_ = false;
-      due_.reset();
-      playId_ = playId;
-      Want(Restart::Plain);
+      play_ = Starting{playId, std::move(resumes)};
+      Want(Flow::RestartWanted);
       wake = true;
     }
   }
@@ -86,38 +92,39 @@ void MusicStream::Play(std::uint64_t playId) {
 void MusicStream::Stop() {
   {
     std::lock_guard lock(mutex_);
-    playId_.reset();
-    due_.reset();
-    startAt_.reset();
-    resume_ = false;
-    ahead_.clear();
-    if (round_) stopped_ = true;
+    if (auto* starting = std::get_if<Starting>(&play_)) {
+      play_ = starting->resumes ? PlayState(std::move(*starting->resumes)) : PlayState(Idle{});
+    } else if (auto* playing = std::get_if<Playing>(&play_)) {
+      play_ = Stopped{std::move(playing->round), std::nullopt};
+    } else if (Rounds* rounds = RenderedToTheEnd()) {
+      play_ = Stopped{std::move(rounds->asked), std::nullopt};
+    }
     Silence();
-    Want(Restart::Plain);
+    Want(Flow::RestartWanted);
   }
   Finish(true);
 }
 
 bool MusicStream::AwaitingRepeat() const {
   std::lock_guard lock(mutex_);
-  return AwaitingRepeatLocked();
+  return std::holds_alternative<EndReported>(play_);
 }
 
 void MusicStream::DropRepeat() {
   {
     std::lock_guard lock(mutex_);
-    if (!AwaitingRepeatLocked()) return;
+    const auto* reported = std::get_if<EndReported>(&play_);
+    if (!reported) return;
     // The ringing set is heard alone until a round ahead took it over again; every set a round
     // ahead played falls silent in the synthesizer.
-    tailSet_ = round_->Set();
-    ringUntil_.reset();
-    for (const TuneRound& round : ahead_) {
-      if (round.Set() == tailSet_ && !ringUntil_) ringUntil_ = round.Start();
+    tail_ = Tail{reported->rounds.asked.Set(), std::nullopt, 0};
+    for (const TuneRound& round : reported->rounds.ahead) {
+      if (round.Set() == tail_.set && !tail_.ringUntil) tail_.ringUntil = round.Start();
       if (synth_) synth_->Reset(round.Set(), true);
       quietUntil_[round.Set()] = rendered_ + kEffectsRingFrames;
     }
-    ahead_.clear();
-    Want(Restart::TailOnly);
+    play_ = Idle{};
+    Want(Flow::TailRestartWanted);
   }
   Finish(true);
 }
@@ -128,52 +135,47 @@ void MusicStream::Attach(std::unique_ptr<ChannelSynth> synth) {
   synth_->SilenceAll();
   history_ = std::make_unique<SoundHistory>(kHistoryFrames);
   planes_.assign(std::size_t(2 * ChannelSynth::kSets * kMostFrames), 0.0F);
+  device_ = Device::Attached;
 }
 
 void MusicStream::Fail() {
   {
     std::lock_guard lock(mutex_);
-    failed_ = true;
-    if (playId_) outcomes_.push_back({*playId_, PlayOutcome::Failed});
-    ForgetPlay();
+    device_ = Device::Failed;
+    std::optional<std::uint64_t> waiting;
+    if (const auto* starting = std::get_if<Starting>(&play_)) waiting = starting->playId;
+    if (const auto* playing = std::get_if<Playing>(&play_)) waiting = playing->playId;
+    if (const auto* ending = std::get_if<Ending>(&play_)) waiting = ending->playId;
+    if (waiting) outcomes_.push_back({*waiting, PlayOutcome::Failed});
+    play_ = Idle{};
   }
   Finish(false);
 }
 
 void MusicStream::Retry() {
   std::lock_guard lock(mutex_);
-  failed_ = false;
+  device_ = Device::Awaited;
 }
 
 bool MusicStream::RestartWanted() const {
   std::lock_guard lock(mutex_);
-  return restart_ != Restart::None;
+  return flow_ == Flow::RestartWanted || flow_ == Flow::TailRestartWanted;
 }
 
 void MusicStream::Restarted(std::int64_t at) {
   std::lock_guard lock(mutex_);
-  const Restart restart = std::exchange(restart_, Restart::None);
-  if (restart == Restart::TailOnly && at < rendered_) {
-    replayTo_ = rendered_;
+  const Flow flow = std::exchange(flow_, Flow::Rendering);
+  if (flow == Flow::TailRestartWanted && at < rendered_) {
+    flow_ = Flow::ReplayingTail;
+    tail_.replayTo = rendered_;
     written_ = at;
     return;
   }
-  replayTo_.reset();
   written_ = rendered_ = at;
   if (history_) history_->Clear();
-  if (round_ && (stopped_ || resume_) && !stoppedAt_) {
-    // Where the listener was when the play stopped, on a block of the round.
-    stoppedAt_ = std::clamp(at - round_->Start(), std::int64_t{0}, round_->Length()) / kBlock * kBlock;
-  }
-  if (resume_) {
-    startAt_ = *stoppedAt_ < round_->Length() ? *stoppedAt_ : 0;
-    resume_ = false;
-  }
-  if (startAt_ && synth_) {
-    round_.emplace(tune_, 0, at - *startAt_);
-    round_->SkipTo(*startAt_, *synth_);
-    startAt_.reset();
-    stoppedAt_.reset();
+  NoteWhereStopped(at);
+  if (const auto* starting = std::get_if<Starting>(&play_); starting && device_ == Device::Attached) {
+    Start(*starting, at);
   }
 }
 
@@ -181,17 +183,12 @@ int MusicStream::Fill(float* interleaved, int frames) {
   int filled = 0;
   {
     std::lock_guard lock(mutex_);
-    if (restart_ != Restart::None || !synth_) return 0;
-    if (replayTo_) {
-      filled = static_cast<int>(std::min<std::int64_t>(frames, *replayTo_ - written_));
-      const auto ringing =
-          static_cast<int>(std::clamp<std::int64_t>(ringUntil_.value_or(*replayTo_) - written_, 0, filled));
-      history_->Get(written_, tailSet_, interleaved, ringing);
-      std::fill(interleaved + 2 * ringing, interleaved + 2 * filled, 0.0F);
-      written_ += filled;
-      if (written_ == *replayTo_) replayTo_.reset();
+    if (device_ != Device::Attached || flow_ == Flow::RestartWanted || flow_ == Flow::TailRestartWanted) return 0;
+    if (flow_ == Flow::ReplayingTail) {
+      filled = static_cast<int>(std::min<std::int64_t>(frames, tail_.replayTo - written_));
+      ReplayTail(interleaved, filled);
     }
-    if (!replayTo_) {
+    if (flow_ == Flow::Rendering) {
       const int rendering = std::min(frames - filled, kMostFrames) / kBlock * kBlock;
       Render(interleaved + 2 * filled, rendering);
       filled += rendering;
@@ -204,18 +201,24 @@ int MusicStream::Fill(float* interleaved, int frames) {
 void MusicStream::Heard(std::int64_t upTo) {
   {
     std::lock_guard lock(mutex_);
-    if (!due_ || *due_ > upTo) return;
-    due_.reset();
-    endHeard_ = true;
-    if (playId_) outcomes_.push_back({*playId_, PlayOutcome::ReachedEnd});
-    playId_.reset();
+    auto* ending = std::get_if<Ending>(&play_);
+    if (!ending || ending->due > upTo) return;
+    outcomes_.push_back({ending->playId, PlayOutcome::ReachedEnd});
+    // With no round ahead yet (it starts at the next block), there is none for a repeat to take
+    // over: the play has rung out, and a Play starts it again.
+    if (ending->rounds.ahead.empty()) {
+      play_ = Idle{};
+    } else {
+      play_ = EndReported{std::move(ending->rounds)};
+    }
   }
   Finish(false);
 }
 
 std::optional<std::int64_t> MusicStream::NextDue() const {
   std::lock_guard lock(mutex_);
-  return due_;
+  if (const auto* ending = std::get_if<Ending>(&play_)) return ending->due;
+  return std::nullopt;
 }
 
 void MusicStream::Silence() {
@@ -223,49 +226,55 @@ void MusicStream::Silence() {
   std::fill(std::begin(quietUntil_), std::end(quietUntil_), 0);
 }
 
-void MusicStream::ForgetPlay() {
-  round_.reset();
-  ahead_.clear();
-  playId_.reset();
-  due_.reset();
-  startAt_.reset();
-  stoppedAt_.reset();
-  resume_ = stopped_ = ended_ = endHeard_ = false;
+void MusicStream::Want(Flow restart) {
+  // A plain restart is not turned into one that keeps the tail.
+  if (flow_ != Flow::RestartWanted) flow_ = restart;
 }
 
-void MusicStream::Want(Restart restart) {
-  if (restart_ != Restart::Plain) restart_ = restart;
-  if (restart == Restart::Plain) replayTo_.reset();
+// A stopped play learns where the listener was from the restart after the stop.
+void MusicStream::NoteWhereStopped(std::int64_t at) {
+  auto* stopped = std::get_if<Stopped>(&play_);
+  if (auto* starting = std::get_if<Starting>(&play_); starting && starting->resumes) stopped = &*starting->resumes;
+  if (!stopped || stopped->at) return;
+  const TuneRound& round = stopped->round;
+  stopped->at = std::clamp(at - round.Start(), std::int64_t{0}, round.Length()) / kBlock * kBlock;
 }
 
-// Sends what falls at `at` and notes the ends that come there. At the end of the last round the
-// next starts ahead, until the listener has heard the end of the round asked for and no repeat
-// came.
+// The round starts at `at`, from its beginning or from where the play it resumes stopped (unless
+// that was its end): the messages before that point that set the channels up are sent at once.
+void MusicStream::Start(const Starting& starting, std::int64_t at) {
+  std::int64_t from = 0;
+  if (starting.resumes && *starting.resumes->at < starting.resumes->round.Length()) from = *starting.resumes->at;
+  const std::uint64_t playId = starting.playId;
+  TuneRound round(tune_, 0, at - from);
+  round.SkipTo(from, *synth_);
+  play_ = Playing{std::move(round), playId};
+}
+
+// Sends what falls at `at` and notes the end of the round asked for when it comes. From that end
+// on, the next round starts ahead at the end of the last, until the play stops or its repeat is
+// dropped.
 void MusicStream::Advance(std::int64_t at) {
-  if (!round_ || stopped_) return;
-  if (!ended_) {
-    round_->SendUntil(at, *synth_);
-    if (at >= round_->End()) {
-      ended_ = true;
-      due_ = ReportAt(*round_);
-    }
+  if (auto* playing = std::get_if<Playing>(&play_)) {
+    playing->round.SendUntil(at, *synth_);
+    if (at < playing->round.End()) return;
+    const std::int64_t due = ReportAt(playing->round);
+    play_ = Ending{{std::move(playing->round), {}}, playing->playId, due};
   }
-  for (TuneRound& round : ahead_) round.SendUntil(at, *synth_);
-  const TuneRound& last = ahead_.empty() ? *round_ : ahead_.back();
-  if (ended_ && at >= last.End() && !(endHeard_ && ahead_.empty()) && ahead_.size() < kMostRoundsAhead) {
-    StartAhead(last.End());
-    ahead_.back().SendUntil(at, *synth_);
+  Rounds* rounds = RenderedToTheEnd();
+  if (!rounds) return;
+  for (TuneRound& round : rounds->ahead) round.SendUntil(at, *synth_);
+  const TuneRound& last = rounds->ahead.empty() ? rounds->asked : rounds->ahead.back();
+  if (at >= last.End() && rounds->ahead.size() < kMostRoundsAhead) {
+    StartAhead(*rounds, last.End());
+    rounds->ahead.back().SendUntil(at, *synth_);
   }
 }
 
-void MusicStream::StartAhead(std::int64_t at) {
-  const int set = 1 - (ahead_.empty() ? *round_ : ahead_.back()).Set();
+void MusicStream::StartAhead(Rounds& rounds, std::int64_t at) {
+  const int set = 1 - (rounds.ahead.empty() ? rounds.asked : rounds.ahead.back()).Set();
   synth_->Reset(set, false);
-  ahead_.emplace_back(tune_, set, at);
-}
-
-std::int64_t MusicStream::ReportAt(const TuneRound& round) const {
-  return std::max(round.Start(), round.End() - BackgroundPlay::kReportAheadFrames);
+  rounds.ahead.emplace_back(tune_, set, at);
 }
 
 std::int64_t MusicStream::NextChange(std::int64_t at, std::int64_t end) const {
@@ -273,9 +282,9 @@ std::int64_t MusicStream::NextChange(std::int64_t at, std::int64_t end) const {
   const auto consider = [&](const TuneRound& round) {
     if (round.NextAt() > at) next = std::min(next, round.NextAt());
   };
-  if (round_ && !stopped_) {
-    if (!ended_) consider(*round_);
-    for (const TuneRound& round : ahead_) consider(round);
+  if (const auto* playing = std::get_if<Playing>(&play_)) consider(playing->round);
+  if (const Rounds* rounds = RenderedToTheEnd()) {
+    for (const TuneRound& round : rounds->ahead) consider(round);
   }
   return std::max(next, at + kBlock);
 }
@@ -302,7 +311,26 @@ void MusicStream::Render(float* interleaved, int frames) {
   rendered_ = written_ = end;
 }
 
-bool MusicStream::AwaitingRepeatLocked() const { return round_ && !stopped_ && endHeard_ && !ahead_.empty(); }
+// The set of the round that rings out, up to where a dropped round took that set over; silence
+// after it.
+void MusicStream::ReplayTail(float* interleaved, int frames) {
+  const auto ringing =
+      static_cast<int>(std::clamp<std::int64_t>(tail_.ringUntil.value_or(tail_.replayTo) - written_, 0, frames));
+  history_->Get(written_, tail_.set, interleaved, ringing);
+  std::fill(interleaved + 2 * ringing, interleaved + 2 * frames, 0.0F);
+  written_ += frames;
+  if (written_ == tail_.replayTo) flow_ = Flow::Rendering;
+}
+
+const MusicStream::Rounds* MusicStream::RenderedToTheEnd() const {
+  if (const auto* ending = std::get_if<Ending>(&play_)) return &ending->rounds;
+  if (const auto* reported = std::get_if<EndReported>(&play_)) return &reported->rounds;
+  return nullptr;
+}
+
+MusicStream::Rounds* MusicStream::RenderedToTheEnd() {
+  return const_cast<Rounds*>(std::as_const(*this).RenderedToTheEnd());
+}
 
 void MusicStream::Finish(bool wake) {
   std::vector<Outcome> outcomes;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "music/channel_synth.h"
@@ -42,9 +43,9 @@ class MusicStream final : public SoundSource {
   void Open(std::shared_ptr<const Tune> tune);
   // Ends the current tune at once and forgets it.
   void Close();
-  // Plays the current tune under this id. A play that is running takes the new id; after its end
-  // has been heard, the next round goes on; a stopped play goes on from where it was heard to
-  // stop; anything else starts from the beginning.
+  // Plays the current tune under this id. A play that is starting or running takes the new id;
+  // after its end has been heard, the next round goes on; a stopped play goes on from where it was
+  // heard to stop; anything else starts from the beginning.
   void Play(std::uint64_t playId);
   // Stops the play where the listener is; it reports nothing.
   void Stop();
@@ -53,7 +54,8 @@ class MusicStream final : public SoundSource {
   // No repeat came: the next round is dropped and the last one rings out alone.
   void DropRepeat();
 
-  // The thread that makes the synthesizer: it is in, or it never will be (no output, no SoundFont).
+  // The thread that makes the synthesizer: it is in, or it never will be (no output, no SoundFont,
+  // or the output was lost).
   void Attach(std::unique_ptr<ChannelSynth> synth);
   void Fail();
   // A new attempt at an output and a synthesizer begins.
@@ -72,22 +74,82 @@ class MusicStream final : public SoundSource {
   static constexpr std::size_t kMostRoundsAhead = 64;
 
  private:
+  // Where the play stands. Each state keeps what belongs to it, and a change of state replaces
+  // the whole.
+
+  // Nothing plays: no play yet, one stopped before it started, one whose end no repeat answered
+  // (its last notes may still ring out), or one that failed. A Play starts the tune from its
+  // beginning.
+  struct Idle {};
+  // Stopped where the listener was: `at` frames into the round, on a block, known from the
+  // restart that the stop asks for.
+  struct Stopped {
+    TuneRound round;
+    std::optional<std::int64_t> at;
+  };
+  // A play waits for the output's next restart, with the synthesizer in, to start from the
+  // beginning, or from where the play it resumes was stopped.
+  struct Starting {
+    std::uint64_t playId;
+    std::optional<Stopped> resumes;
+  };
+  // The round asked for plays; its end is not rendered yet.
+  struct Playing {
+    TuneRound round;
+    std::uint64_t playId;
+  };
+  // The round asked for, rendered to its end, and the rounds after it, rendered ahead and not asked
+  // for yet: one for a tune longer than the buffer, more for a shorter one.
+  struct Rounds {
+    TuneRound asked;
+    std::deque<TuneRound> ahead;
+  };
+  // The end of the round asked for is rendered; it is reported when the listener reaches `due`, a
+  // moment before the end is heard.
+  struct Ending {
+    Rounds rounds;
+    std::uint64_t playId;
+    std::int64_t due;
+  };
+  // The end has been heard and reported; the next round plays on until a repeat takes it over or
+  // the repeat is dropped.
+  struct EndReported {
+    Rounds rounds;
+  };
+  using PlayState = std::variant<Idle, Stopped, Starting, Playing, Ending, EndReported>;
+
+  // Whether the synthesizer, and an output to hear it, are in.
+  enum class Device { Awaited, Attached, Failed };
+
+  // How the output goes on: rendering; handing on nothing until it restarts, plainly or to hear
+  // the ringing tail of the last round alone; or handing that tail on again from the history.
+  enum class Flow { Rendering, RestartWanted, TailRestartWanted, ReplayingTail };
+  // The tail: the set of the round that rings out, heard up to `ringUntil` (where a dropped round
+  // on that set began) and silence after it, handed on again from the history up to `replayTo`.
+  struct Tail {
+    int set = 0;
+    std::optional<std::int64_t> ringUntil;
+    std::int64_t replayTo = 0;
+  };
+
   struct Outcome {
     std::uint64_t playId;
     PlayOutcome outcome;
   };
-  enum class Restart { None, Plain, TailOnly };
 
   // The helpers below expect the lock held.
   void Silence();
-  void ForgetPlay();
-  void Want(Restart restart);
+  void Want(Flow restart);
+  void NoteWhereStopped(std::int64_t at);
+  void Start(const Starting& starting, std::int64_t at);
   void Advance(std::int64_t at);
-  void StartAhead(std::int64_t at);
-  std::int64_t ReportAt(const TuneRound& round) const;
+  void StartAhead(Rounds& rounds, std::int64_t at);
   std::int64_t NextChange(std::int64_t at, std::int64_t end) const;
   void Render(float* interleaved, int frames);
-  bool AwaitingRepeatLocked() const;
+  void ReplayTail(float* interleaved, int frames);
+  // The rounds of an Ending or EndReported play, or none.
+  const Rounds* RenderedToTheEnd() const;
+  Rounds* RenderedToTheEnd();
   // Rings the wakeup and delivers the outcomes gathered under the lock; call with it released.
   void Finish(bool wake);
 
@@ -95,36 +157,18 @@ class MusicStream final : public SoundSource {
   const Wakeup* wakeup_;
   mutable std::mutex mutex_;
 
+  Device device_ = Device::Awaited;
   std::unique_ptr<ChannelSynth> synth_;
-  bool failed_ = false;
   std::shared_ptr<const Tune> tune_;
+  PlayState play_;
 
-  // The round that plays (or stood where it was stopped) and the play waiting for its outcome.
-  std::optional<TuneRound> round_;
-  std::optional<std::uint64_t> playId_;
-  bool stopped_ = false;
-  bool ended_ = false;               // the round has been rendered to its end
-  bool endHeard_ = false;            // ... and the end has been heard and reported
-  std::optional<std::int64_t> due_;  // where the end is reported, a moment before it is heard
-  // At the next restart the round starts this far in, or goes on from where it was stopped.
-  std::optional<std::int64_t> startAt_;
-  bool resume_ = false;
-  std::optional<std::int64_t> stoppedAt_;
-  // The rounds after the current one, rendered ahead and not asked for yet: one for a tune longer
-  // than the buffer, more for a shorter one.
-  std::deque<TuneRound> ahead_;
-  // After a take-back, the history holds the ringing set alone up to here, and silence after it.
-  std::optional<std::int64_t> ringUntil_;
+  Flow flow_ = Flow::Rendering;
+  Tail tail_;
+  std::int64_t written_ = 0;   // where the output writes next
+  std::int64_t rendered_ = 0;  // where the synthesizer's next frame goes
   // A set whose rounds were taken back still has their reverb ringing in the synthesizer: it is
   // left out of what is heard until this position.
   std::int64_t quietUntil_[ChannelSynth::kSets] = {0, 0};
-
-  Restart restart_ = Restart::None;
-  int tailSet_ = 0;
-  // After a restart that keeps the ringing of one set: the stream up to here comes from the history.
-  std::optional<std::int64_t> replayTo_;
-  std::int64_t written_ = 0;   // where the output writes next
-  std::int64_t rendered_ = 0;  // where the synthesizer's next frame goes
   std::unique_ptr<SoundHistory> history_;
   std::vector<float> planes_;
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace powapon {
@@ -31,9 +33,19 @@ struct Score {
   }
 };
 
-// Reads a standard MIDI file that IsWellFormedMidi has accepted, with frames counted at
-// sampleRate. Ticks become time through the tempo changes of all tracks (120 beats a minute until
-// the first); meta events other than tempo and end of track are left out.
-Score ReadScore(std::span<const std::uint8_t> bytes, double sampleRate);
+// Why bytes hold no score.
+struct NotAScore {
+  std::string reason;
+};
+
+// Reads a standard MIDI file, checking every byte as it goes, with frames counted at sampleRate.
+// The file must hold a header with format 0 to 2, at least one track and a time division in ticks
+// a beat, then that many tracks (chunks of other kinds between them are passed over), each a run of
+// whole, well-formed events that ends in its end-of-track event. Anything else gives the reason
+// instead of a score, so a broken file fails the open at once and the synthesizer is only ever sent
+// well-formed messages.
+// Ticks become time through the tempo changes of all tracks (120 beats a minute until the first);
+// meta events other than tempo and end of track are left out.
+std::variant<Score, NotAScore> ReadScore(std::span<const std::uint8_t> bytes, double sampleRate);
 
 }  // namespace powapon

@@ -7,13 +7,15 @@
 #include <system_error>
 
 #include "music/background_play.h"
-#include "music/midi_structure.h"
 
 namespace powapon {
 
 Tune CheckTune(std::vector<unsigned char> bytes) {
-  if (!IsWellFormedMidi(bytes)) throw std::runtime_error("not a standard MIDI file");
-  Score score = ReadScore(bytes, BackgroundPlay::kSampleRate);
+  auto reading = ReadScore(bytes, BackgroundPlay::kSampleRate);
+  if (const auto* refused = std::get_if<NotAScore>(&reading)) {
+    throw std::runtime_error("not a standard MIDI file: " + refused->reason);
+  }
+  Score& score = std::get<Score>(reading);
   if (score.lastTick <= 0) throw std::runtime_error("the tune holds no time");
   const int lastTick = score.lastTick;
   return Tune{std::move(bytes), lastTick, std::move(score)};

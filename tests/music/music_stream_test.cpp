@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "music/background_play.h"
@@ -59,17 +60,19 @@ class MusicStreamTest : public ::testing::Test {
     stream.Attach(std::move(fake));
   }
 
-  // Lets the listener hear `seconds` more. After every step the reports are handled as the window
-  // handles them: an end brings a repeat while `repeat` holds, and without one the round ahead is
-  // dropped.
+  // Lets the listener hear `seconds` more. The reports are handled as the window handles them,
+  // `reportDelay` seconds after they come: an end brings a repeat while `repeat` holds, and a report
+  // that brings none drops the round ahead.
   void Listen(double seconds) {
     for (long i = std::lround(seconds / kStepSeconds); i > 0; --i) {
       output.Step();
-      for (const auto& [playId, outcome] : std::exchange(pending, {})) {
-        reports.push_back({playId, outcome, Now(), synth->rendered});
-        if (outcome == PlayOutcome::ReachedEnd && repeat) stream.Play(++lastId);
+      while (!pending.empty() && pending.front().came + reportDelay <= Now() + kStepSeconds / 2) {
+        const Pending report = pending.front();
+        pending.pop_front();
+        reports.push_back({report.playId, report.outcome, Now(), synth->rendered});
+        if (report.outcome == PlayOutcome::ReachedEnd && repeat) stream.Play(++lastId);
+        if (stream.AwaitingRepeat()) stream.DropRepeat();
       }
-      if (stream.AwaitingRepeat()) stream.DropRepeat();
     }
   }
   void Play() { stream.Play(++lastId); }
@@ -97,13 +100,21 @@ class MusicStreamTest : public ::testing::Test {
     return notes;
   }
 
-  std::vector<std::pair<std::uint64_t, PlayOutcome>> pending;
-  MusicStream stream{[this](std::uint64_t playId, PlayOutcome outcome) { pending.emplace_back(playId, outcome); },
+  struct Pending {
+    std::uint64_t playId;
+    PlayOutcome outcome;
+    double came;
+  };
+  std::deque<Pending> pending;
+  MusicStream stream{[this](std::uint64_t playId, PlayOutcome outcome) {
+                       pending.push_back({playId, outcome, Now()});
+                     },
                      nullptr};
   FakeChannelSynth* synth = nullptr;
   SimulatedOutput output{stream, 0};
   std::vector<Report> reports;
   bool repeat = true;
+  double reportDelay = 0;
   std::uint64_t lastId = 0;
 };
 
@@ -178,6 +189,30 @@ INSTANTIATE_TEST_SUITE_P(Repeat, RoundAheadTest,
                                            RingCase{"NotRepeated", false, kSet0}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+// The report reaches the window only after the listener has heard the next round begin. A repeat
+// takes that round over where it is, without a restart; without one, the round ahead falls silent
+// as soon as the drop can be heard and the last round rings on alone.
+TEST_P(RoundAheadTest, ALateReportLeavesTheNextRoundBeginningHeardOnlyUntilItIsAnswered) {
+  repeat = GetParam().repeat;
+  reportDelay = 0.2;
+  stream.Open(TuneOf({NoteOn(0, 60)}, 1.0));
+  Play();
+  Listen(2.7);
+
+  ASSERT_THAT(reports, SizeIs(repeat ? 2 : 1));
+  const long length = TuneRound::OnBlock(22050);
+  const double end = double(Rises()[0] + length) / kRate;
+  const double answered = reports[0].heard;
+  EXPECT_GT(answered, end + 0.1);
+  EXPECT_THAT(Levels(end + 0.001, answered), Each(kSet0 + kSet1));
+  EXPECT_THAT(Levels(answered + kRestartHeard, end + 0.9), Each(GetParam().afterTheEnd));
+  if (repeat) {
+    EXPECT_EQ(Rises().at(1) - Rises()[0], length);
+  }
+  EXPECT_FALSE(stream.AwaitingRepeat());
+  EXPECT_EQ(output.Underruns(), 0);
+}
+
 TEST_F(MusicStreamTest, StopIsHeardAtOnceAndPlayGoesOnFromWhereTheListenerWas) {
   stream.Open(TuneOf({{0, 0, {0xC0, 5}}, NoteOn(0, 60), NoteOff(1.0, 60), NoteOn(1.5, 64), NoteOff(1.9, 64)}, 2.0));
   Play();
@@ -236,19 +271,24 @@ TEST_F(MusicStreamTest, CloseEndsTheTuneAndLeavesNothingToPlay) {
   EXPECT_THAT(reports, IsEmpty());
 }
 
-// A play asked for while one runs takes it over: nothing is restarted and its end is reported
-// under the newer id.
-TEST_F(MusicStreamTest, PlayWhileRunningTakesOverTheOutcome) {
+// A play asked for while one starts or runs takes it over: nothing is restarted and its end is
+// reported under the newer id.
+class PlayTakesOverTest : public MusicStreamTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(PlayTakesOverTest, TheNewerPlayGetsTheOutcomeOfTheOneUnderWay) {
   repeat = false;
   stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
   Play();
-  Listen(0.3);
+  Listen(GetParam());
   Play();
   Listen(1.0);
   EXPECT_THAT(Rises(), SizeIs(1));
   ASSERT_THAT(reports, SizeIs(1));
   EXPECT_EQ(reports[0].playId, 2U);
 }
+
+// Before the output has restarted for the first play, and while it runs.
+INSTANTIATE_TEST_SUITE_P(When, PlayTakesOverTest, ::testing::Values(0.0, 0.3));
 
 TEST_F(MusicStreamTest, WithoutOutputOrSynthesizerEveryPlayFails) {
   stream.Open(TuneOf({NoteOn(0, 60)}, 1.0));

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "music/midi_structure.h"
 #include "tools/make_midi/midi_writer.h"
 
 namespace powapon::testing {
@@ -15,10 +14,14 @@ using ::testing::FieldsAre;
 
 constexpr double kRate = 22050;
 
+Score ScoreOf(const std::vector<std::uint8_t>& bytes) {
+  auto reading = ReadScore(bytes, kRate);
+  if (const auto* refused = std::get_if<NotAScore>(&reading)) ADD_FAILURE() << refused->reason;
+  return std::holds_alternative<Score>(reading) ? std::get<Score>(std::move(reading)) : Score{};
+}
+
 Score ScoreOf(std::vector<make_midi::MidiTrack> tracks, long endTick, int ticksPerBeat = 480) {
-  const auto bytes = make_midi::EncodeMidiFile(ticksPerBeat, std::move(tracks), endTick);
-  EXPECT_TRUE(IsWellFormedMidi(bytes));
-  return ReadScore(bytes, kRate);
+  return ScoreOf(make_midi::EncodeMidiFile(ticksPerBeat, std::move(tracks), endTick));
 }
 
 std::vector<std::int64_t> FramesOf(const Score& score) {
@@ -60,8 +63,7 @@ TEST(ScoreTest, RunningStatusProgramChangeAndPitchBendKeepTheirDataBytes) {
                                            'M', 'T',  'r', 'k', 0,    0,    0,    18,                           //
                                            0,   0x90, 60,  100, 10,   62,   90,  // running status
                                            0,   0xC3, 9,   0,   0xE3, 0x01, 0x40, 0,  0xFF, 0x2F, 0};
-  ASSERT_TRUE(IsWellFormedMidi(bytes));
-  const Score score = ReadScore(bytes, kRate);
+  const Score score = ScoreOf(bytes);
   ASSERT_EQ(score.events.size(), 4U);
   EXPECT_THAT(score.events[1], FieldsAre(1148, 0x90, 62, 90, 0, 0));  // 10 ticks at 96 a beat, 120 a minute
   EXPECT_THAT(score.events[2], FieldsAre(1148, 0xC3, 9, 0, 0, 0));
