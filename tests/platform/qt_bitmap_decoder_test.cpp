@@ -6,7 +6,7 @@
 #include "scene/load_picture.h"
 #include "scene/picture_errors.h"
 #include "support/bmp_writer.h"
-#include "support/temp_folder.h"
+#include "support/load_picture_fixture.h"
 
 namespace powapon::testing {
 namespace {
@@ -24,18 +24,7 @@ Bitmap Corners() {
   return b;
 }
 
-class LoadPictureTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    WriteFile(folder.Path() / name, bytes);
-    return (folder.Path() / name).string();
-  }
-  void Load(const std::string& path) { LoadPicture(slot, path, decoder); }
-
-  TempFolder folder;
-  QtBitmapDecoder decoder;
-  TImage slot{49, 33};
-};
+using LoadPictureTest = LoadPictureFixture<QtBitmapDecoder>;
 
 TEST_F(LoadPictureTest, ReadsEveryCommonDepthWithItsExactColours) {
   for (const BmpOptions options : {BmpOptions{8}, BmpOptions{24}, BmpOptions{32}, BmpOptions{24, true}}) {

@@ -1,6 +1,4 @@
 // The picture-loading rule: which files open, what a failure leaves, and reading anew each time.
-#include "scene/load_picture.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,8 +7,8 @@
 #include "scene/picture_errors.h"
 #include "support/bmp_writer.h"
 #include "support/fake_bitmap_decoder.h"
+#include "support/load_picture_fixture.h"
 #include "support/not_plain_files.h"
-#include "support/temp_folder.h"
 
 namespace powapon::testing {
 namespace {
@@ -20,18 +18,7 @@ namespace fs = std::filesystem;
 constexpr TColor kRed = Rgb(220, 20, 60);
 constexpr TColor kBlue = Rgb(30, 60, 200);
 
-class LoadPictureTest : public ::testing::Test {
- protected:
-  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    WriteFile(folder.Path() / name, bytes);
-    return (folder.Path() / name).string();
-  }
-  void Load(const std::string& path) { LoadPicture(slot, path, decoder); }
-
-  TempFolder folder;
-  FakeBitmapDecoder decoder;
-  TImage slot{49, 33};
-};
+using LoadPictureTest = LoadPictureFixture<FakeBitmapDecoder>;
 
 TEST_F(LoadPictureTest, KeepsThePictureAtTheFilesOwnSize) {
   Load(Write("p.bmp", SolidBmp(kRed, 7, 3)));
