@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace powapon {
@@ -48,20 +49,35 @@ void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S) {
   MapAxis(D.Left, dw, S.Left, sw, src.Width, x0, x1 - x0, columns);
   MapAxis(D.Top, dh, S.Top, sh, src.Height, y0, y1 - y0, rows);
 
+  // The maps are monotonic, so the columns that fall inside the source form one run; the
+  // destination pixels beside it are white.
+  const auto inside = [](int c) { return c != kOutside; };
+  const int inFirst = x0 + int(std::find_if(columns.begin(), columns.end(), inside) - columns.begin());
+  const int inEnd = x0 + int(columns.rend() - std::find_if(columns.rbegin(), columns.rend(), inside));
+
   // Onto itself, the copy reads the source as it was before the copy began.
   const Bitmap* from = &src;
   if (&src == &dest) {
     snapshot = src;
     from = &snapshot;
   }
+  const std::size_t rowBytes = std::size_t(x1 - x0) * sizeof(TColor);
   for (int y = y0; y < y1; ++y) {
     TColor* out = dest.Row(y);
     const int sy = rows[std::size_t(y - y0)];
-    const TColor* in = sy == kOutside ? nullptr : from->Row(sy);
-    for (int x = x0; x < x1; ++x) {
-      const int sx = columns[std::size_t(x - x0)];
-      out[x] = in != nullptr && sx != kOutside ? in[sx] : clWhite;
+    // Enlargement repeats rows: a row fed from the same source row as the one above is its copy.
+    if (y > y0 && sy == rows[std::size_t(y - y0 - 1)]) {
+      std::memcpy(out + x0, dest.Row(y - 1) + x0, rowBytes);
+      continue;
     }
+    if (sy == kOutside || inFirst >= inEnd) {
+      std::fill(out + x0, out + x1, clWhite);
+      continue;
+    }
+    std::fill(out + x0, out + inFirst, clWhite);
+    const TColor* in = from->Row(sy);
+    for (int x = inFirst; x < inEnd; ++x) out[x] = in[columns[std::size_t(x - x0)]];
+    std::fill(out + inEnd, out + x1, clWhite);
   }
 }
 
