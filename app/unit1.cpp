@@ -10,7 +10,7 @@
 namespace powapon {
 
 Unit1::Unit1(Unit1Parts parts)
-    : scene(parts.ProgramFolder, parts.Random, parts.Text, parts.Decoder, *this),
+    : scene(parts.ProgramFolder, parts.Random, parts.Text, parts.Decoder),
       programFolder_(std::move(parts.ProgramFolder)),
       random_(parts.Random),
       boxes_(parts.Boxes),
@@ -53,8 +53,14 @@ void Unit1::cgClick() {
   Handle([this] { boxes_.ShowMessage(kCredits); });
 }
 
+// A press stops the title loop and moves the story on; the tune changes at its step only once the
+// step's pictures are in.
 void Unit1::BitBtn1Click() {
-  Handle([this] { scene.BitBtn1Click(); });
+  Handle([this] {
+    window_.DisableTimer3();
+    scene.BitBtn1Click();
+    if (scene.StepCount == kMusicStep) PlayMusic(std::string(kMusicStepTune));
+  });
 }
 
 void Unit1::Timer1Timer() {
@@ -76,7 +82,5 @@ void Unit1::LoadData() { powapon::LoadData(programFolder_, data); }
 void Unit1::SaveData() { powapon::SaveData(data); }
 
 void Unit1::PlayMusic(const std::string& Name) { powapon::PlayMusic(mid_p_, programFolder_, Name); }
-
-void Unit1::DisableTimer3() { window_.DisableTimer3(); }
 
 }  // namespace powapon

@@ -38,7 +38,7 @@ struct Unit1Parts {
 // toolkit. TForm1 forwards each event to the method of the same name. An error that leaves a
 // handler is shown in the error report and the program goes on; FormCreate and FormClose tell
 // whether they ran to their end.
-class Unit1 final : private SceneHost {
+class Unit1 final {
  public:
   explicit Unit1(Unit1Parts parts);
 
@@ -65,8 +65,7 @@ class Unit1 final : private SceneHost {
  private:
   void LoadData();
   void SaveData();
-  void PlayMusic(const std::string& Name) override;
-  void DisableTimer3() override;
+  void PlayMusic(const std::string& Name);
 
   // Runs a handler; an error that leaves it is shown in the error report. True when none did.
   template <class Handler>

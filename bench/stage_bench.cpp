@@ -16,47 +16,27 @@
 #include <vector>
 
 #include "app/tform1.h"
-#include "platform/qt_bitmap_decoder.h"
 #include "platform/qt_text_engine.h"
 #include "scene/caption.h"
 #include "scene/caption_table.h"
 #include "scene/copy_jittered.h"
+#include "support/fake_bitmap_decoder.h"
+#include "support/fake_media_player.h"
+#include "support/recording_boxes.h"
+#include "support/scripted_random.h"
 
 using namespace powapon;
+using namespace powapon::testing;
 
 namespace {
 
-// Hands out a fixed cycle of values, so every iteration draws the same frame.
-class CyclingRandom final : public RandomSource {
- public:
-  explicit CyclingRandom(std::vector<int> values) : values_(std::move(values)) {}
-  int Random(int) override {
-    const int value = values_[next_];
-    next_ = (next_ + 1) % values_.size();
-    return value;
-  }
-  void Randomize() override {}
-
- private:
-  std::vector<int> values_;
-  std::size_t next_ = 0;
-};
-
-class SilentHost final : public SceneHost {
-  void DisableTimer3() override {}
-  void PlayMusic(const std::string&) override {}
-};
-
-class SilentPlayer final : public TMediaPlayer {
-  void Open() override {}
-  void Play() override {}
-  void Stop() override {}
-};
-
-class NoBoxes final : public MessageBoxes {
-  void ShowMessage(const std::string&) override {}
-  void ShowErrorReport(const std::string&) override {}
-};
+// Hands out the values in turn, so that every iteration draws the same frames. It writes down
+// what it was asked; the benchmarks clear that as they go.
+ScriptedRandom Cycling(std::vector<int> values) {
+  ScriptedRandom random;
+  random.SetCycle(std::move(values));
+  return random;
+}
 
 // A stage with a picture on it that every frame starts from.
 Bitmap Busy() {
@@ -78,13 +58,14 @@ void StageMemcpy(benchmark::State& state) {
 
 // One frame of the title loop or the animator: a 50x40 picture stretched over the stage.
 void JitteredFrame(benchmark::State& state) {
-  CyclingRandom random({0, 1, 2, 3, 4, 5, 6});
+  ScriptedRandom random = Cycling({0, 1, 2, 3, 4, 5, 6});
   TImage stage(250, 200), slot(49, 33);
   Bitmap picture(50, 40, clWhite);
   for (int i = 0; i < 2000; ++i) picture.Pixels[i] = Rgb(i & 0xFF, (i * 7) & 0xFF, (i * 13) & 0xFF);
   slot.SetPicture(picture);
   for (auto _ : state) {
     CopyJittered(stage, slot, random);
+    random.asked.clear();
     benchmark::DoNotOptimize(stage.CanvasBitmap().Pixels.data());
     benchmark::ClobberMemory();
   }
@@ -92,28 +73,29 @@ void JitteredFrame(benchmark::State& state) {
 
 // One shake frame through Timer2Timer: random rectangle choice and the stage stretched onto itself.
 void ShakeFrame(benchmark::State& state, std::vector<int> values) {
-  CyclingRandom random(std::move(values));
+  ScriptedRandom random = Cycling(std::move(values));
   QtTextEngine text;
-  QtBitmapDecoder decoder;
-  SilentHost host;
-  Scene scene("/nowhere/", random, text, decoder, host);
+  FakeBitmapDecoder decoder;
+  Scene scene("/nowhere/", random, text, decoder);
   scene.cg.SetPicture(Busy());
   for (auto _ : state) {
     scene.ShakeTick = 1;
     scene.Timer2Timer();
+    random.asked.clear();
     benchmark::DoNotOptimize(scene.cg.CanvasBitmap().Pixels.data());
     benchmark::ClobberMemory();
   }
 }
 
 void CaptionDraw(benchmark::State& state) {
-  CyclingRandom random({3, 3});
+  ScriptedRandom random = Cycling({3, 3});
   QtTextEngine text;
   TImage stage(250, 200);
   stage.SetTextEngine(&text);
   const std::string_view caption = *CaptionForStep(5);  // the longest line
   for (auto _ : state) {
     DrawCaption(stage.Canvas(), caption, random);
+    random.asked.clear();
     benchmark::DoNotOptimize(stage.CanvasBitmap().Pixels.data());
   }
 }
@@ -126,11 +108,10 @@ void EmptyCall(benchmark::State& state) {
 }
 
 void IdleTimer2Timer(benchmark::State& state) {
-  CyclingRandom random({0});
+  ScriptedRandom random;
   QtTextEngine text;
-  QtBitmapDecoder decoder;
-  SilentHost host;
-  Scene scene("/nowhere/", random, text, decoder, host);
+  FakeBitmapDecoder decoder;
+  Scene scene("/nowhere/", random, text, decoder);
   for (auto _ : state) scene.Timer2Timer();
 }
 
@@ -149,9 +130,9 @@ void ToolkitTickToEmptyHandler(benchmark::State& state) {
 
 // The window's own Timer2 and its handler with the error report around it, while idle.
 void ToolkitTickToIdleTimer2(benchmark::State& state) {
-  CyclingRandom random({0});
-  NoBoxes boxes;
-  TForm1 form(FormParts{"/nowhere/", &random, &boxes, std::make_unique<SilentPlayer>()});
+  ScriptedRandom random;
+  RecordingBoxes boxes;
+  TForm1 form(FormParts{"/nowhere/", &random, &boxes, std::make_unique<FakeMediaPlayer>()});
   form.Timer1->stop();
   form.Timer3->stop();
   DeliverTicks(state, *form.Timer2);

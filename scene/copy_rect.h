@@ -2,7 +2,6 @@
 
 #include "scene/bitmap.h"
 #include "scene/rect.h"
-#include "scene/windowed_rows.h"
 
 namespace powapon {
 
@@ -10,9 +9,7 @@ namespace powapon {
 // axis by repeating pixels (nearest neighbour, no smoothing). Along an axis where S and D have
 // widths (or heights) of opposite sign the copy is mirrored; a zero extent draws nothing; what
 // falls outside dest is clipped. Source pixels outside src read as white. src may be dest itself:
-// the source is then read as it was before the copy. The rows are filled by the fastest path the
-// processor has, or by the one given.
+// the source is then read as it was before the copy.
 void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S);
-void CopyRect(Bitmap& dest, const TRect& D, const Bitmap& src, const TRect& S, GatherPath path);
 
 }  // namespace powapon

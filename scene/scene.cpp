@@ -13,17 +13,16 @@
 #include "scene/step_table.h"
 #include "scene/tick_counter.h"
 #include "scene/title_loop.h"
-#include "scene/tunes.h"
 
 namespace powapon {
 
-Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder, SceneHost& host)
-    : programFolder_(std::move(programFolder)), random_(random), host_(host), recentPictures_(decoder) {
+Scene::Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder)
+    : programFolder_(std::move(programFolder)), random_(random), decoder_(decoder) {
   cg.SetTextEngine(&text);
 }
 
 void Scene::LoadPicture(TImage& slot, std::string_view literal) {
-  powapon::LoadPicture(slot, programFolder_ + std::string(literal), recentPictures_);
+  powapon::LoadPicture(slot, programFolder_ + std::string(literal), decoder_);
 }
 
 void Scene::Timer3Timer() {
@@ -33,7 +32,6 @@ void Scene::Timer3Timer() {
 }
 
 void Scene::BitBtn1Click() {
-  host_.DisableTimer3();
   ++StepCount;
   if (const StepRow* row = FindStepRow(StepCount)) {
     LoadPicture(bak1, row->bak1);
@@ -41,7 +39,6 @@ void Scene::BitBtn1Click() {
     if (!row->bak3.empty()) LoadPicture(bak3, row->bak3);
   }
   if (IsShakeStep(StepCount)) ShakeTick = 1;
-  if (StepCount == kMusicStep) host_.PlayMusic(std::string(kMusicStepTune));
 }
 
 void Scene::Timer1Timer() {

@@ -6,26 +6,15 @@
 #include "scene/bitmap_decoder.h"
 #include "scene/image.h"
 #include "scene/random.h"
-#include "scene/recent_pictures.h"
 #include "scene/text_engine.h"
 
 namespace powapon {
-
-// What the scene asks of the rest of the program: the title loop's timer and the music.
-class SceneHost {
- public:
-  virtual ~SceneHost() = default;
-  // Timer3.Enabled := false: the title loop gets no more ticks.
-  virtual void DisableTimer3() = 0;
-  // Switches the background tune (never fails towards the caller).
-  virtual void PlayMusic(const std::string& Name) = 0;
-};
 
 // The stage, the picture slots and the counters that the timer and button handlers share. Every
 // handler runs on the user-interface thread, one at a time; none of them touches the toolkit.
 class Scene {
  public:
-  Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder, SceneHost& host);
+  Scene(std::string programFolder, RandomSource& random, TextEngine& text, BitmapDecoder& decoder);
 
   TImage cg{250, 200};
   TImage bak1{49, 33};
@@ -42,7 +31,7 @@ class Scene {
   void LoadPicture(TImage& slot, std::string_view literal);
 
   void Timer3Timer();   // title loop, every 300 ms until the first press
-  void BitBtn1Click();  // step script, once per press
+  void BitBtn1Click();  // per press: counts it, loads the step's pictures, arms a shake
   void Timer1Timer();   // frame animator and captions, every 150 ms
   void Timer2Timer();   // shake effect, every 5 ms
 
@@ -63,8 +52,7 @@ class Scene {
  private:
   std::string programFolder_;
   RandomSource& random_;
-  SceneHost& host_;
-  RecentPictures recentPictures_;
+  BitmapDecoder& decoder_;
   std::string_view captionShown_;
 };
 

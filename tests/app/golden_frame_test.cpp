@@ -1,6 +1,7 @@
 // The whole stage after a scripted run, compared pixel for pixel with a checked-in picture: the
-// title loop, twenty presses, the frame with its caption drawn by the real fonts, and a shake
-// frame that stretches part of it over the stage. Random numbers are a fixed sequence. On a
+// title loop, twenty presses, the frame with its caption, and a shake frame that stretches part of
+// it over the stage. The caption is drawn by the tests' text engine, as boxes that are the same on
+// every machine; what the real fonts draw is checked in the platform's tests. Random numbers are a fixed sequence. On a
 // mismatch the frame drawn is written beside the golden one as ".actual.png"; once it has been
 // looked at and found right, it takes the golden one's place.
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/qt_text_engine.h"
 #include "program_fixture.h"
 #include "support/bmp_writer.h"
 
@@ -49,22 +49,20 @@ TEST_F(GoldenFrame, StageAfterTitleTicksPressesACaptionAndAShake) {
   int index = 0;
   for (const auto* list : {&kTitlePictures, &kStoryPictures})
     for (std::string_view literal : *list) WriteBmp(PathOf(std::string(literal)), Patterned(literal, index++));
-  QtTextEngine fonts;
-  Unit1 run{{folder.ProgramFolder(), random, boxes, mid_p, fonts, decoder, window}};
   random.SetCycle({3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4, 6, 2, 6, 4, 3, 3, 8, 3, 2, 7, 9, 5});
 
-  ASSERT_TRUE(run.FormCreate());
-  for (int tick = 0; tick < 5; ++tick) run.Timer3Timer();
-  for (int press = 0; press < 20; ++press) run.BitBtn1Click();  // step 20: a shake armed
-  for (int tick = 0; tick < 3; ++tick) run.Timer2Timer();
-  for (int press = 0; press < 2; ++press) run.BitBtn1Click();  // step 22: "むにゃららんっににに!!"
-  run.Timer1Timer();
+  ASSERT_TRUE(unit1.FormCreate());
+  for (int tick = 0; tick < 5; ++tick) unit1.Timer3Timer();
+  for (int press = 0; press < 20; ++press) unit1.BitBtn1Click();  // step 20: a shake armed
+  for (int tick = 0; tick < 3; ++tick) unit1.Timer2Timer();
+  for (int press = 0; press < 2; ++press) unit1.BitBtn1Click();  // step 22: "むにゃららんっににに!!"
+  unit1.Timer1Timer();
   // Wide and not mirrored: Random(2), then Bottom, Right, Top, Left; the caption's rows included.
   random.Queue({1, 199, 249, 20, 10});
-  run.Timer2Timer();
+  unit1.Timer2Timer();
   ASSERT_TRUE(boxes.shown.empty());
 
-  const QImage actual = ToImage(run.scene.cg.CanvasBitmap());
+  const QImage actual = ToImage(unit1.scene.cg.CanvasBitmap());
   const std::string actualPath = kGolden.substr(0, kGolden.size() - 4) + ".actual.png";
   const QImage golden = QImage(QString::fromStdString(kGolden)).convertToFormat(QImage::Format_RGB32);
   if (golden != actual) {

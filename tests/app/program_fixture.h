@@ -8,7 +8,7 @@
 
 #include "app/tform1.h"
 #include "app/unit1.h"
-#include "platform/qt_bitmap_decoder.h"
+#include "support/fake_bitmap_decoder.h"
 #include "support/fake_media_player.h"
 #include "support/fake_window.h"
 #include "support/recording_boxes.h"
@@ -48,7 +48,7 @@ class ProgramTest : public ::testing::Test {
   RecordingBoxes boxes;
   FakeMediaPlayer mid_p;
   FakeTextEngine text;
-  QtBitmapDecoder decoder;
+  FakeBitmapDecoder decoder;
   FakeWindow window;
   Unit1 unit1{{folder.ProgramFolder(), random, boxes, mid_p, text, decoder, window}};
 

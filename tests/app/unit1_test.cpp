@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "program_fixture.h"
 #include "support/bmp_writer.h"
@@ -106,6 +108,46 @@ TEST_F(Handlers, APressWhosePictureFailsIsReportedAndTheNextPressGoesOn) {
   EXPECT_EQ(SlotColour(unit1.scene.bak2), PictureColour("/cg/2.bmp"));
   EXPECT_EQ(boxes.ErrorReports().size(), 1U);
 }
+
+// Every press stops the title loop; the sixtieth switches the tune, once, after both of its
+// pictures are in and its shake is armed.
+TEST_F(Handlers, PressesStopTheTitleLoopAndTheSixtiethSwitchesTheTuneOnce) {
+  struct Switch {
+    int step, shakeTick;
+    TColor bak1, bak2;
+  };
+  std::vector<Switch> switches;
+  mid_p.onOpen = [&] {
+    const Scene& scene = unit1.scene;
+    if (mid_p.FileName == PathOf("/dat/88.mid"))
+      switches.push_back({scene.StepCount, scene.ShakeTick, SlotColour(scene.bak1), SlotColour(scene.bak2)});
+  };
+  for (int press = 1; press <= 260; ++press) unit1.BitBtn1Click();
+  EXPECT_EQ(window.Timer3Disables, 260);
+  ASSERT_EQ(switches.size(), 1U);
+  EXPECT_EQ(switches[0].step, 60);
+  EXPECT_EQ(switches[0].shakeTick, 1);
+  EXPECT_EQ(switches[0].bak1, PictureColour("/cg/9.bmp"));
+  EXPECT_EQ(switches[0].bak2, PictureColour("/cg/10.bmp"));
+}
+
+// A sixtieth press that fails on one of its pictures leaves the tune as it is, and no later press
+// makes up for it.
+class FailedSixtiethPress : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedSixtiethPress, NeverSwitchesTheTune) {
+  for (int press = 1; press < 60; ++press) unit1.BitBtn1Click();
+  std::filesystem::remove(PathOf(GetParam()));
+  unit1.BitBtn1Click();
+  EXPECT_EQ(boxes.ErrorReports().size(), 1U);
+  WriteSolidBmp(PathOf(GetParam()), PictureColour(GetParam()));
+  for (int press = 61; press <= 80; ++press) unit1.BitBtn1Click();
+  EXPECT_EQ(unit1.scene.StepCount, 80);
+  EXPECT_EQ(std::count(mid_p.calls.begin(), mid_p.calls.end(), OpenTune("88.mid")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FailedSixtiethPress, ::testing::Values("/cg/9.bmp", "/cg/10.bmp"),
+                         [](const auto& tested) { return std::string(tested.index == 0 ? "First" : "Second"); });
 
 struct ClosingCase {
   int pick;

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/qt_bitmap_decoder.h"
 #include "scene/caption.h"
 #include "scene/scene.h"
-#include "support/scene_fakes.h"
+#include "support/fake_bitmap_decoder.h"
 #include "support/scripted_random.h"
 
 namespace powapon::testing {
@@ -21,9 +20,8 @@ bool IsBlue(TColor c) { return c == Rgb(0, 0, 255); }
 TEST(CaptionPixels, GrayTextOnWhiteCellsInTheBottomRows) {
   QtTextEngine text;
   ScriptedRandom random;
-  QtBitmapDecoder decoder;
-  RecordingHost host;
-  Scene scene("/nowhere/", random, text, decoder, host);
+  FakeBitmapDecoder decoder;
+  Scene scene("/nowhere/", random, text, decoder);
   scene.bak1.SetPicture(Bitmap(50, 40, Rgb(0, 0, 255)));
   scene.bak2.SetPicture(Bitmap(50, 40, Rgb(0, 0, 255)));
   scene.StepCount = 5;

@@ -1,6 +1,4 @@
-// The stretched copy, by both of its paths: each case runs once filling rows pixel by pixel and
-// once by AVX2 windows (skipped where the processor has no AVX2), and both must give every pixel
-// the mapping says.
+// The stretched copy: every pixel where the mapping says, mirrored, clipped, and onto itself.
 #include "scene/copy_rect.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +6,10 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
-
-namespace powapon {
-void PrintTo(GatherPath path, std::ostream* os) { *os << (path == GatherPath::Plain ? "Plain" : "Windows"); }
-}  // namespace powapon
 
 namespace powapon::testing {
 namespace {
-
-std::string NameOf(GatherPath path) { return path == GatherPath::Plain ? "Plain" : "Windows"; }
-
-void SkipWithoutWindows(GatherPath path) {
-  if (path == GatherPath::Windows && !CanGatherByWindows()) GTEST_SKIP() << "this processor has no AVX2";
-}
 
 // Bitmaps written as rows of letters, one colour per letter; "." is white.
 TColor Colour(char c) { return c == '.' ? clWhite : Rgb(c, c, c); }
@@ -62,7 +49,6 @@ const CopyCase kCopyCases[] = {
      {0, 0, 4, 4},
      {"AABB", "AABB", "CCDD", "CCDD"}},
     {"UnevenEnlargement", {"AB"}, {0, 0, 2, 1}, {"....."}, {0, 0, 5, 1}, {"AAABB"}},
-    // Rows of sixteen and more: wide enough for windows of eight.
     {"WideEnlargement",
      {"ABCDEFGHIJ"},
      {0, 0, 10, 1},
@@ -105,26 +91,21 @@ const CopyCase kCopyCases[] = {
 
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
-class CopyRectCases : public ::testing::TestWithParam<std::tuple<CopyCase, GatherPath>> {};
+class CopyRectCases : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyRectCases, CopiesAsTheCaseSays) {
-  const auto& [c, path] = GetParam();
-  SkipWithoutWindows(path);
+  const CopyCase& c = GetParam();
   Bitmap dest = FromRows(c.dest);
   if (c.source.empty()) {
-    CopyRect(dest, c.D, dest, c.S, path);
+    CopyRect(dest, c.D, dest, c.S);
   } else {
-    CopyRect(dest, c.D, FromRows(c.source), c.S, path);
+    CopyRect(dest, c.D, FromRows(c.source), c.S);
   }
   EXPECT_EQ(ToRows(dest), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CopyRectCases,
-                         ::testing::Combine(::testing::ValuesIn(kCopyCases),
-                                            ::testing::Values(GatherPath::Plain, GatherPath::Windows)),
-                         [](const auto& tested) {
-                           return std::string(std::get<0>(tested.param).name) + "_" + NameOf(std::get<1>(tested.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CopyRectCases, ::testing::ValuesIn(kCopyCases),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 Bitmap Noise(int width, int height, std::mt19937& engine) {
   Bitmap bitmap(width, height, clWhite);
@@ -167,13 +148,10 @@ struct Shape {
   int width, height;
 };
 
-class CopyRectMapping : public ::testing::TestWithParam<GatherPath> {};
-
 // Every pixel as the mapping above says, for the copies the program makes (a slot over the stage,
 // the stage over itself) and for random ones: mirrored, empty, shrinking, reaching past the edges
 // of either bitmap (where the source reads white), from sources narrower than a few pixels.
-TEST_P(CopyRectMapping, EveryPixelFollowsTheMapping) {
-  SkipWithoutWindows(GetParam());
+TEST(CopyRectMapping, EveryPixelFollowsTheMapping) {
   std::mt19937 engine(99);
   const TRect fixed[][2] = {
       {{0, 0, 250, 200}, {0, 0, 50, 40}},      // slot 5 times enlarged
@@ -199,7 +177,7 @@ TEST_P(CopyRectMapping, EveryPixelFollowsTheMapping) {
       S = {srcAcross(engine), srcDown(engine), srcAcross(engine), srcDown(engine)};
     }
     Bitmap dest = before;
-    CopyRect(dest, D, src, S, GetParam());
+    CopyRect(dest, D, src, S);
     ASSERT_TRUE(dest.Pixels == Reference(before, D, src, S).Pixels) << "case " << i << ": " << Describe(D, S);
   }
 }
@@ -207,8 +185,7 @@ TEST_P(CopyRectMapping, EveryPixelFollowsTheMapping) {
 // Copying the stage onto itself reads the source as it was before the copy, wherever source and
 // destination overlap: the shake's zooms and mirrored rectangles, rows that feed themselves,
 // destinations smaller than the stage, and random rectangles anywhere.
-TEST_P(CopyRectMapping, OntoItselfReadsTheSourceAsItWasBefore) {
-  SkipWithoutWindows(GetParam());
+TEST(CopyRectMapping, OntoItselfReadsTheSourceAsItWasBefore) {
   std::mt19937 engine(1234);
   std::uniform_int_distribution<int> across(-60, 310), down(-60, 260);
   std::uniform_int_distribution<int> left(0, 119), top(0, 89), right(0, 249), bottom(0, 199);
@@ -233,13 +210,10 @@ TEST_P(CopyRectMapping, OntoItselfReadsTheSourceAsItWasBefore) {
     }
     Bitmap stage = Noise(250, 200, engine);
     const Bitmap before = stage;
-    CopyRect(stage, D, stage, S, GetParam());
+    CopyRect(stage, D, stage, S);
     ASSERT_TRUE(stage.Pixels == Reference(before, D, before, S).Pixels) << "case " << i << ": " << Describe(D, S);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Paths, CopyRectMapping, ::testing::Values(GatherPath::Plain, GatherPath::Windows),
-                         [](const auto& tested) { return NameOf(tested.param); });
 
 }  // namespace
 }  // namespace powapon::testing

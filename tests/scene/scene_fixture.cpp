@@ -8,7 +8,6 @@
 namespace powapon::testing {
 
 SceneTest::SceneTest() {
-  host.scene = &scene;
   WriteTestPictures(folder.ProgramFolder());
   scene.LoadPicture(scene.bak1, "/cg/t1.bmp");
   scene.LoadPicture(scene.bak2, "/cg/t2.bmp");

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/qt_bitmap_decoder.h"
 #include "scene/scene.h"
+#include "support/fake_bitmap_decoder.h"
 #include "support/scene_fakes.h"
 #include "support/scripted_random.h"
 #include "support/temp_folder.h"
@@ -16,7 +16,7 @@
 namespace powapon::testing {
 
 // A scene in a folder of its own holding every picture, with the title pictures loaded as at
-// start-up; its pictures are decoded by the program's own decoder.
+// start-up.
 class SceneTest : public ::testing::Test {
  protected:
   SceneTest();
@@ -32,9 +32,8 @@ class SceneTest : public ::testing::Test {
   TempFolder folder;
   ScriptedRandom random;
   FakeTextEngine text;
-  QtBitmapDecoder decoder;
-  RecordingHost host;
-  Scene scene{folder.ProgramFolder(), random, text, decoder, host};
+  FakeBitmapDecoder decoder;
+  Scene scene{folder.ProgramFolder(), random, text, decoder};
 
  private:
   int stageChanges_ = 0;

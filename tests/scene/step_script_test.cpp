@@ -57,8 +57,7 @@ TEST(StepTable, TheStageShakesAtTheFirstStepOfEachRangeOnly) {
 }
 
 // Presses through the whole story, starting every press with a shake in the middle of its run.
-// This is where the tune switch at the sixtieth press is decided, and the one place it is tested.
-TEST_F(StepScript, WholeStoryLoadsEachRowArmsNineShakesAndSwitchesTheTuneOnceAt60) {
+TEST_F(StepScript, WholeStoryLoadsEachRowAndArmsNineShakes) {
   std::vector<int> armedAt;
   for (int press = 1; press <= 260; ++press) {
     const TColor bak3Before = SlotColour(scene.bak3);
@@ -74,15 +73,6 @@ TEST_F(StepScript, WholeStoryLoadsEachRowArmsNineShakesAndSwitchesTheTuneOnceAt6
     EXPECT_EQ(SlotColour(scene.bak4), PictureColour("/cg/t4.bmp")) << "step " << press;
   }
   EXPECT_EQ(armedAt, (std::vector<int>{1, 10, 20, 25, 35, 45, 55, 60, 80}));
-  EXPECT_EQ(host.Timer3Disables, 260);
-  ASSERT_EQ(host.MusicCalls.size(), 1u);
-  const RecordingHost::MusicCall& call = host.MusicCalls[0];
-  EXPECT_EQ(call.Name, "88.mid");
-  EXPECT_EQ(call.StepCount, 60);
-  // The tune switches only after both pictures are in and the shake is armed.
-  EXPECT_EQ(call.ShakeTick, 1);
-  EXPECT_EQ(call.bak1, PictureColour("/cg/9.bmp"));
-  EXPECT_EQ(call.bak2, PictureColour("/cg/10.bmp"));
 }
 
 struct PressCase {
@@ -119,7 +109,6 @@ TEST_F(StepScript, PressesFrom200OnOnlyCount) {
   EXPECT_EQ(SlotColour(scene.bak1), bak1);
   EXPECT_EQ(SlotColour(scene.bak2), bak2);
   EXPECT_EQ(SlotColour(scene.bak3), bak3);
-  EXPECT_EQ(host.Timer3Disables, 300);
 }
 
 TEST_F(StepScript, EveryPressReadsItsPicturesAgain) {
@@ -143,9 +132,8 @@ void PrintTo(const FailedLoadCase& c, std::ostream* out) { *out << c.name; }
 class FailedLoad : public SceneTest, public ::testing::WithParamInterface<FailedLoadCase> {};
 
 // A picture that cannot be loaded ends the press there: slots loaded before it keep their new
-// pictures, the rest keep their old ones, and neither that press nor a later one shakes or
-// switches the tune for it.
-TEST_P(FailedLoad, EndsThePressWithoutShakeOrTune) {
+// pictures, the rest keep their old ones, and neither that press nor a later one shakes for it.
+TEST_P(FailedLoad, EndsThePressWithoutAShake) {
   const FailedLoadCase& c = GetParam();
   Press(c.step - 1);
   scene.ShakeTick = 0;
@@ -166,12 +154,10 @@ TEST_P(FailedLoad, EndsThePressWithoutShakeOrTune) {
   EXPECT_EQ(SlotColour(scene.bak2), PictureColour(c.bak2));
   EXPECT_EQ(SlotColour(scene.bak3), PictureColour(c.bak3));
   EXPECT_EQ(scene.ShakeTick, 0);
-  EXPECT_TRUE(host.MusicCalls.empty());
 
   WritePicture(c.broken, PictureColour(c.broken));
   Press(1);
   EXPECT_EQ(scene.ShakeTick, 0) << "a later press made up for the lost shake";
-  EXPECT_TRUE(host.MusicCalls.empty()) << "a later press made up for the lost tune";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/qt_bitmap_decoder.h"
 #include "scene/scene.h"
+#include "support/fake_bitmap_decoder.h"
 #include "support/scene_fakes.h"
 #include "support/scripted_random.h"
 
@@ -12,7 +12,7 @@ constexpr TColor kTitle[] = {Rgb(200, 0, 0), Rgb(0, 200, 0), Rgb(0, 0, 200), Rgb
 
 class TitleLoopTest : public ::testing::Test {
  protected:
-  TitleLoopTest() : scene("/nowhere/", random, text, decoder, host) {
+  TitleLoopTest() : scene("/nowhere/", random, text, decoder) {
     random.SetDefault(0);
     TImage* titleSlots[] = {&scene.bak1, &scene.bak2, &scene.bak3, &scene.bak4};
     for (int i = 0; i < 4; ++i) titleSlots[i]->SetPicture(Bitmap(50, 40, kTitle[i]));
@@ -26,8 +26,7 @@ class TitleLoopTest : public ::testing::Test {
 
   ScriptedRandom random;
   FakeTextEngine text;
-  QtBitmapDecoder decoder;
-  RecordingHost host;
+  FakeBitmapDecoder decoder;
   Scene scene;
 };
 
@@ -68,9 +67,8 @@ TEST(TitleLoopEmptySlot, ASlotWithoutAPictureShowsWhiteInItsTurn) {
   ScriptedRandom random;
   random.SetDefault(0);
   FakeTextEngine text;
-  QtBitmapDecoder decoder;
-  RecordingHost host;
-  Scene scene("/nowhere/", random, text, decoder, host);
+  FakeBitmapDecoder decoder;
+  Scene scene("/nowhere/", random, text, decoder);
   scene.bak1.SetPicture(Bitmap(50, 40, kTitle[0]));
   scene.Timer3Timer();  // bak2, which has no picture
   EXPECT_EQ(scene.cg.Picture()->At(10, 10), clWhite);

@@ -2,21 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "scene/bitmap.h"
+#include "tools/make_picture/bmp_writer.h"
 
 namespace powapon::testing {
 
-struct BmpOptions {
-  int bitsPerPixel = 24;  // 8 (palette of the colours used), 24 or 32
-  bool topDown = false;
-  std::uint8_t alpha = 0xFF;  // the fourth byte of 32-bit pixels
-};
+using BmpOptions = make_picture::BmpLayout;
 
-// The bytes of an uncompressed Windows bitmap of the given pixels.
+// The bytes of an uncompressed Windows bitmap of the given pixels, written by the build's own
+// picture tool.
 std::vector<std::uint8_t> MakeBmp(const Bitmap& pixels, BmpOptions options = {});
 // A width x height bitmap of one colour.
 std::vector<std::uint8_t> SolidBmp(TColor colour, int width = 50, int height = 40);

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/scene.h"
+#include "scene/image.h"
 #include "scene/text_engine.h"
 
 namespace powapon::testing {
@@ -12,7 +12,9 @@ namespace powapon::testing {
 // The colour of a slot's picture, or 0 while it has none.
 TColor SlotColour(const TImage& slot);
 
-// Measures every character as PerCharacter pixels and records what it is asked to measure and draw.
+// Measures every character as PerCharacter pixels, records what it is asked to measure and draw,
+// and draws each character as a box of the font's colour in a cell of the brush's colour, the
+// same on every machine.
 class FakeTextEngine final : public TextEngine {
  public:
   struct Drawn {
@@ -29,26 +31,9 @@ class FakeTextEngine final : public TextEngine {
   std::vector<Drawn> Outputs;
 
   int TextWidth(const TFont& font, std::string_view text) override;
+  // A cell as high as the font's characters and three pixels more; its box leaves one pixel of
+  // the cell free on each side.
   void TextOut(Bitmap& bitmap, int x, int y, std::string_view text, const TFont& font, const TBrush& brush) override;
-};
-
-// Records the scene's calls on the window, and the scene's state at each change of tune.
-class RecordingHost final : public SceneHost {
- public:
-  struct MusicCall {
-    std::string Name;
-    int StepCount;
-    int ShakeTick;
-    TColor bak1;
-    TColor bak2;
-  };
-
-  const Scene* scene = nullptr;
-  int Timer3Disables = 0;
-  std::vector<MusicCall> MusicCalls;
-
-  void DisableTimer3() override { ++Timer3Disables; }
-  void PlayMusic(const std::string& Name) override;
 };
 
 }  // namespace powapon::testing
