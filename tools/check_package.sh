@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a copy of the files git tracks, in build-deb/ of this clone, and
 # checks it: lintian must have nothing to say (no error, no warning), and the metainfo and the
-# desktop entry that the package installs must validate. The unit tests ran in build/ already, so
-# the package is built without them (DEB_BUILD_OPTIONS=nocheck), which also proves that a build
+# desktop entry that the package installs must validate. ./test.sh runs the unit tests in build/,
+# so the package is built without them (DEB_BUILD_OPTIONS=nocheck), which also proves that a build
 # without the tests needs no test package. Leaves build-deb/powapon_*.deb for the test of the
 # installed package.
 set -euo pipefail
