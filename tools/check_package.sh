@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$PWD/build-deb
 source=$out/powapon
+# An install stage that stopped early may hold the read-only dat/.
+[ -d "$out" ] && chmod -R u+w "$out"
 rm -rf "$out"
 mkdir -p "$source"
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$source"
