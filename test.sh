@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit and whole-program tests,
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the music tests
-# under ThreadSanitizer, and a short fuzzing run when clang is present. Every build treats a
-# compiler warning as an error.
+# Installs what is missing, builds and checks the Debian package, builds, and runs every test: the
+# unit and whole-program tests (one of them installs that package), the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the music tests under ThreadSanitizer, and a
+# short fuzzing run when clang is present. Every build treats a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh
+tools/setup.sh run build test
 jobs=$(nproc)
+
+tools/check_build_depends.sh
+tools/check_package.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
