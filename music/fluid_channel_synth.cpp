@@ -36,15 +36,8 @@ bool IsSystemReset(std::span<const std::uint8_t> body) {
 
 FluidChannelSynth::FluidChannelSynth(const std::string& soundFont) {
   QuietFluidSynth();
-  settings_ = new_fluid_settings();
+  settings_ = NewSettings();
   if (!settings_) throw std::runtime_error("no synthesizer settings");
-  fluid_settings_setnum(settings_, "synth.sample-rate", BackgroundPlay::kSampleRate);
-  fluid_settings_setint(settings_, "synth.polyphony", BackgroundPlay::kPolyphony);
-  fluid_settings_setnum(settings_, "synth.gain", BackgroundPlay::kGain);
-  fluid_settings_setint(settings_, "synth.midi-channels", 16 * kSets);
-  fluid_settings_setint(settings_, "synth.audio-channels", kSets);
-  fluid_settings_setint(settings_, "synth.audio-groups", kSets);
-  fluid_settings_setint(settings_, "synth.effects-groups", kSets);
   synth_ = new_fluid_synth(settings_);
   if (!synth_ || fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
     if (synth_) delete_fluid_synth(synth_);
@@ -52,6 +45,21 @@ FluidChannelSynth::FluidChannelSynth(const std::string& soundFont) {
     throw std::runtime_error("the SoundFont cannot be loaded");
   }
   SilenceAll();
+}
+
+fluid_settings_t* FluidChannelSynth::NewSettings() {
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return nullptr;
+  fluid_settings_setnum(settings, "synth.sample-rate", BackgroundPlay::kSampleRate);
+  fluid_settings_setint(settings, "synth.polyphony", BackgroundPlay::kPolyphony);
+  fluid_settings_setnum(settings, "synth.gain", BackgroundPlay::kGain);
+  fluid_settings_setint(settings, "synth.midi-channels", 16 * kSets);
+  fluid_settings_setint(settings, "synth.audio-channels", kSets);
+  fluid_settings_setint(settings, "synth.audio-groups", kSets);
+  fluid_settings_setint(settings, "synth.effects-groups", kSets);
+  // A large SoundFont costs only the samples of the presets the tune selects.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  return settings;
 }
 
 FluidChannelSynth::~FluidChannelSynth() {

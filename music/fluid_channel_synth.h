@@ -20,6 +20,10 @@ class FluidChannelSynth final : public ChannelSynth {
   FluidChannelSynth(const FluidChannelSynth&) = delete;
   FluidChannelSynth& operator=(const FluidChannelSynth&) = delete;
 
+  // The settings the synthesizer is made with (the caller deletes them); nullptr when FluidSynth
+  // cannot make settings.
+  static fluid_settings_t* NewSettings();
+
   void Send(int set, const ScoreEvent& event, const Score& score) override;
   void Reset(int set, bool silence) override;
   void SilenceAll() override;
