@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/background_play.h"
+#include "music/part_sysex.h"
 #include "music/quiet_fluidsynth.h"
 
 namespace powapon {
@@ -82,6 +83,8 @@ void FluidChannelSynth::Send(int set, const ScoreEvent& event, const Score& scor
       const auto body = score.SysexOf(event);
       if (IsSystemReset(body)) {
         Reset(set, true);
+      } else if (const auto part = ReadPartSysex(body)) {
+        SetPart(SynthChannel(set, part->channel), *part);
       } else {
         fluid_synth_sysex(synth_, reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()), nullptr,
                           nullptr, nullptr, 0);
@@ -89,6 +92,30 @@ void FluidChannelSynth::Send(int set, const ScoreEvent& event, const Score& scor
       break;
     }
   }
+}
+
+void FluidChannelSynth::SetPart(int channel, const PartSysex& part) {
+  switch (part.setting) {
+    case PartSysex::Setting::kUnmapped: break;
+    case PartSysex::Setting::kDrums: {
+      // The channel takes its preset again from the bank of its new kind.
+      int font = 0;
+      int bank = 0;
+      int program = 0;
+      fluid_synth_get_program(synth_, channel, &font, &bank, &program);
+      fluid_synth_set_channel_type(synth_, channel, part.value != 0 ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
+      fluid_synth_bank_select(synth_, channel, 0);
+      fluid_synth_program_change(synth_, channel, program);
+      break;
+    }
+    case PartSysex::Setting::kController: fluid_synth_cc(synth_, channel, part.number, part.value); break;
+    case PartSysex::Setting::kProgram: fluid_synth_program_change(synth_, channel, part.value); break;
+  }
+}
+
+int FluidChannelSynth::BankOf(int set, int channel) const {
+  fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, SynthChannel(set, channel));
+  return preset ? fluid_preset_get_banknum(preset) : -1;
 }
 
 void FluidChannelSynth::Reset(int set, bool silence) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "music/channel_synth.h"
+#include "music/part_sysex.h"
 
 namespace powapon {
 
@@ -31,8 +32,11 @@ class FluidChannelSynth final : public ChannelSynth {
 
   // The voices sounding now, in both sets.
   int ActiveVoices() const;
+  // The SoundFont bank of the channel's preset (128: drums); -1 without a preset.
+  int BankOf(int set, int channel) const;
 
  private:
+  void SetPart(int channel, const PartSysex& part);
   void Drain();
   void Process(int frames, float* const planes[2 * kSets]);
 
