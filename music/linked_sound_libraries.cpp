@@ -6,7 +6,10 @@ namespace {
 
 class LinkedLibraries final : public SoundLibraries {
  public:
-  std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice) override { return powapon::OpenOutput(choice); }
+  std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice, const Wakeup& wakeup,
+                                          const std::atomic<bool>& quit) override {
+    return powapon::OpenOutput(choice, wakeup, quit);
+  }
   std::unique_ptr<ChannelSynth> MakeSynth(const std::string& soundFont) override {
     return std::make_unique<FluidChannelSynth>(soundFont);
   }

@@ -14,9 +14,10 @@ std::filesystem::path ModuleFolder() { return std::filesystem::path(ExecutablePa
 
 class LoadedLibraries final : public SoundLibraries {
  public:
-  std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice) override {
+  std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice, const Wakeup& wakeup,
+                                          const std::atomic<bool>& quit) override {
     const auto open = Symbol<OpenOutputFunction>(outputs_, "output.so", kOpenOutputSymbol);
-    return open ? std::unique_ptr<SoundOutput>(open(choice)) : nullptr;
+    return open ? std::unique_ptr<SoundOutput>(open(choice, wakeup, quit)) : nullptr;
   }
 
   std::unique_ptr<ChannelSynth> MakeSynth(const std::string& soundFont) override {

@@ -37,7 +37,7 @@ void MusicService::Run(std::vector<OutputChoice> outputs, std::string soundFont)
   std::unique_ptr<SoundOutput> output;
   for (const OutputChoice& choice : outputs) {
     if (quit_) return Become(State::NoOutput);
-    if ((output = libraries_.OpenOutput(choice))) break;
+    if ((output = libraries_.OpenOutput(choice, wakeup_, quit_))) break;
   }
   if (!outputs.empty() && !output) {
     stream_.Fail();

@@ -4,8 +4,9 @@
 
 namespace powapon {
 
-std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice) {
-  if (choice.kind == OutputChoice::Kind::SoundServer) return PulseOutput::Connect();
+std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice, const Wakeup& wakeup,
+                                        const std::atomic<bool>& quit) {
+  if (choice.kind == OutputChoice::Kind::SoundServer) return PulseOutput::Connect(wakeup, quit);
   return AlsaOutput::Open(choice.device);
 }
 

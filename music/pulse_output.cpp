@@ -17,7 +17,8 @@ constexpr std::size_t kFrameBytes = 2 * sizeof(std::int16_t);
 // The server's blocks of shared memory hold 64 kB.
 constexpr std::size_t kBlockFrames = 65536 / kFrameBytes;
 constexpr const char* kToyName = "ぽわぽん";
-// A server that takes longer than this to answer is taken for none.
+// A server that takes longer than this to answer is taken for none. A close does not wait for it:
+// the wait ends as soon as quit is set.
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
 
 std::uint32_t Bytes(int frames) { return static_cast<std::uint32_t>(std::size_t(frames) * kFrameBytes); }
@@ -42,29 +43,38 @@ PulseOutput::~PulseOutput() {
   if (loop_) pa_mainloop_free(loop_);
 }
 
-std::unique_ptr<PulseOutput> PulseOutput::Connect() {
+std::unique_ptr<PulseOutput> PulseOutput::Connect(const Wakeup& wakeup, const std::atomic<bool>& quit) {
   std::unique_ptr<PulseOutput> output(new PulseOutput);
   output->loop_ = pa_mainloop_new();
   if (!output->loop_) return nullptr;
+  output->wakeup_ = &wakeup;
+  output->quit_ = &quit;
+  pa_mainloop_api* api = pa_mainloop_get_api(output->loop_);
+  pa_io_event* woken = api->io_new(api, wakeup.Fd(), PA_IO_EVENT_INPUT, &PulseOutput::OnWake, output.get());
+  const bool open = output->OpenStream();
+  api->io_free(woken);
+  if (!open) return nullptr;
+  return output;
+}
 
+bool PulseOutput::OpenStream() {
   // The desktop's mixer lists the stream under the toy's name and icon.
   pa_proplist* application = pa_proplist_new();
   pa_proplist_sets(application, PA_PROP_APPLICATION_NAME, kToyName);
   pa_proplist_sets(application, PA_PROP_APPLICATION_ID, "powapon");
   pa_proplist_sets(application, PA_PROP_APPLICATION_ICON_NAME, "powapon");
-  output->context_ = pa_context_new_with_proplist(pa_mainloop_get_api(output->loop_), nullptr, application);
+  context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), nullptr, application);
   pa_proplist_free(application);
-  if (!output->context_ || pa_context_connect(output->context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
-      !output->WaitUntilReady(false)) {
-    return nullptr;
+  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 || !WaitUntilReady(false)) {
+    return false;
   }
 
   const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(BackgroundPlay::kSampleRate), 2};
   pa_proplist* media = pa_proplist_new();
   pa_proplist_sets(media, PA_PROP_MEDIA_ROLE, "music");
-  output->stream_ = pa_stream_new_with_proplist(output->context_, kToyName, &format, nullptr, media);
+  stream_ = pa_stream_new_with_proplist(context_, kToyName, &format, nullptr, media);
   pa_proplist_free(media);
-  if (!output->stream_) return nullptr;
+  if (!stream_) return false;
   pa_buffer_attr buffer{};
   buffer.maxlength = static_cast<std::uint32_t>(-1);
   buffer.tlength = Bytes(BackgroundPlay::kBufferFrames);
@@ -72,16 +82,14 @@ std::unique_ptr<PulseOutput> PulseOutput::Connect() {
   buffer.minreq = Bytes(BackgroundPlay::kRefillFrames);
   buffer.fragsize = static_cast<std::uint32_t>(-1);
   // Corked until the synthesizer is in and the first sound is written.
-  if (pa_stream_connect_playback(output->stream_, nullptr, &buffer, PA_STREAM_START_CORKED, nullptr, nullptr) < 0 ||
-      !output->WaitUntilReady(true)) {
-    return nullptr;
-  }
-  return output;
+  return pa_stream_connect_playback(stream_, nullptr, &buffer, PA_STREAM_START_CORKED, nullptr, nullptr) >= 0 &&
+         WaitUntilReady(true);
 }
 
 bool PulseOutput::WaitUntilReady(bool stream) {
   const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
   for (;;) {
+    if (quit_->load()) return false;
     if (stream) {
       const pa_stream_state_t state = pa_stream_get_state(stream_);
       if (state == PA_STREAM_READY) return true;

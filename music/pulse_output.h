@@ -20,8 +20,9 @@ namespace powapon {
 class PulseOutput final : public SoundOutput {
  public:
   // Connects to the server and opens a stream named after the toy; nothing when there is no
-  // server, it does not answer within a few seconds, or it refuses the stream.
-  static std::unique_ptr<PulseOutput> Connect();
+  // server, it does not answer within a few seconds, it refuses the stream, or quit is set
+  // meanwhile (a ring of the wakeup ends the wait for the server to look at it).
+  static std::unique_ptr<PulseOutput> Connect(const Wakeup& wakeup, const std::atomic<bool>& quit);
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
@@ -30,6 +31,7 @@ class PulseOutput final : public SoundOutput {
 
  private:
   PulseOutput();
+  bool OpenStream();
   bool WaitUntilReady(bool stream);
   void Service();
   void Write();
@@ -46,6 +48,7 @@ class PulseOutput final : public SoundOutput {
 
   SoundSource* source_ = nullptr;
   const Wakeup* wakeup_ = nullptr;
+  const std::atomic<bool>* quit_ = nullptr;
   pa_time_event* dueTimer_ = nullptr;
   std::vector<float> buffer_;
   std::vector<std::int16_t> samples_;

@@ -16,8 +16,10 @@ namespace powapon {
 class SoundLibraries {
  public:
   virtual ~SoundLibraries() = default;
-  // The output, or nothing when it cannot be had (nor its library loaded).
-  virtual std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice) = 0;
+  // The output, or nothing when it cannot be had (nor its library loaded) or quit is set while it
+  // is being opened; a ring of the wakeup tells the opening to look at quit.
+  virtual std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice, const Wakeup& wakeup,
+                                                  const std::atomic<bool>& quit) = 0;
   // The synthesizer with the SoundFont loaded. Throws std::runtime_error when it cannot be made.
   virtual std::unique_ptr<ChannelSynth> MakeSynth(const std::string& soundFont) = 0;
 };

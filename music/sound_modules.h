@@ -9,7 +9,8 @@
 namespace powapon {
 
 // The output module: the output, or null when it cannot be had. The caller owns it.
-using OpenOutputFunction = SoundOutput*(const OutputChoice& choice);
+using OpenOutputFunction = SoundOutput*(const OutputChoice& choice, const Wakeup& wakeup,
+                                        const std::atomic<bool>& quit);
 inline constexpr const char* kOpenOutputSymbol = "powapon_open_output";
 
 // The synthesizer module: the synthesizer with the SoundFont loaded; throws std::runtime_error when

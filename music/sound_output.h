@@ -29,7 +29,9 @@ struct OutputChoice {
 // The desktop's sound: PipeWire's or PulseAudio's server, else the ALSA default device.
 std::vector<OutputChoice> DesktopOutputs();
 
-// The output, or nothing when it cannot be had. Part of the sound libraries (sound_libraries.h).
-std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice);
+// The output, or nothing when it cannot be had or quit is set while it is being opened (a ring of
+// the wakeup tells the opening to look at quit). Part of the sound libraries (sound_libraries.h).
+std::unique_ptr<SoundOutput> OpenOutput(const OutputChoice& choice, const Wakeup& wakeup,
+                                        const std::atomic<bool>& quit);
 
 }  // namespace powapon
