@@ -24,7 +24,8 @@ constexpr Parameter kXgParameters[] = {
     {0x12, Setting::kController, 93}, {0x13, Setting::kController, 91},
 };
 
-// GS numbers its parts 1-9, 0 (the drums), A-F for the channels 0-15.
+// A GS address names the channel by one hex digit: 1-9 are channels 0-8, 0 is channel 9 (the
+// drums), A-F are channels 10-15.
 int GsPartChannel(int nibble) {
   if (nibble == 0) return 9;
   return nibble <= 9 ? nibble - 1 : nibble;

@@ -35,7 +35,8 @@ TEST_P(PartSysexTest, ReadsThePartsChannelAndSetting) {
   }
 }
 
-// GS numbers the parts 1-9, 0, A-F; the checksum is not checked, as FluidSynth does not.
+// A GS address names the channel by the digits 1-9, 0, A-F in that order; the checksum is not
+// checked, as FluidSynth does not.
 INSTANTIATE_TEST_SUITE_P(
     Messages, PartSysexTest,
     ::testing::Values(
