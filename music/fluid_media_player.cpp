@@ -17,12 +17,12 @@ void FluidMediaPlayer::Open() {
   auto tune = std::make_shared<const Tune>(ReadTune(FileName));
   const auto soundFont = FindSoundFont(setup_.soundFontFolder);
   if (!soundFont) throw std::runtime_error("no SoundFont");
-  // An output that would not open is tried again; a SoundFont that would not load is not.
+  // An output that would not open at the start is tried again; a SoundFont that would not load is
+  // not. A lost output is the service's own to open again.
   if (service_ && service_->Now() == MusicService::State::NoSoundFont) {
     throw std::runtime_error("the SoundFont cannot be loaded");
   }
-  if (!serviceWanted_ && (!service_ || service_->Now() == MusicService::State::NoOutput ||
-                          service_->Now() == MusicService::State::OutputLost)) {
+  if (!serviceWanted_ && (!service_ || service_->Now() == MusicService::State::NoOutput)) {
     service_.reset();
     stream_.Retry();
     soundFont_ = *soundFont;

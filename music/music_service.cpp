@@ -1,7 +1,10 @@
 #include "music/music_service.h"
 
+#include <poll.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -34,11 +37,8 @@ bool MusicService::WaitForSynth() {
 void MusicService::Run(std::vector<OutputChoice> outputs, std::string soundFont) {
   // Named, so that a look at the process's threads tells the music's apart.
   pthread_setname_np(pthread_self(), "music");
-  std::unique_ptr<SoundOutput> output;
-  for (const OutputChoice& choice : outputs) {
-    if (quit_) return Become(State::NoOutput);
-    if ((output = libraries_.OpenOutput(choice, wakeup_, quit_))) break;
-  }
+  std::unique_ptr<SoundOutput> output = OpenAny(outputs);
+  if (quit_) return Become(State::NoOutput);
   if (!outputs.empty() && !output) {
     stream_.Fail();
     return Become(State::NoOutput);
@@ -50,12 +50,43 @@ void MusicService::Run(std::vector<OutputChoice> outputs, std::string soundFont)
     return Become(State::NoSoundFont);
   }
   Become(State::Playing);
-  if (!output) return;
-  output->Run(stream_, wakeup_, quit_);
-  if (!quit_) {
-    stream_.Fail();
-    Become(State::OutputLost);
+  while (output) {
+    output->Run(stream_, wakeup_, quit_);
+    if (quit_) return;
+    output.reset();
+    stream_.Lose();
+    Become(State::Reconnecting);
+    output = Reopen(outputs);
+    if (output) Become(State::Playing);
   }
+}
+
+std::unique_ptr<SoundOutput> MusicService::OpenAny(const std::vector<OutputChoice>& outputs) {
+  for (const OutputChoice& choice : outputs) {
+    if (quit_) return nullptr;
+    if (auto output = libraries_.OpenOutput(choice, wakeup_, quit_)) return output;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<SoundOutput> MusicService::Reopen(const std::vector<OutputChoice>& outputs) {
+  for (auto wait = kFirstRetry; Wait(wait); wait = std::min(2 * wait, kLongestRetry)) {
+    if (auto output = OpenAny(outputs)) return output;
+  }
+  return nullptr;
+}
+
+// The wakeup also rings for every change the user-interface thread makes to the stream: those
+// rings are taken and the wait goes on.
+bool MusicService::Wait(std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!quit_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    pollfd rung{wakeup_.Fd(), POLLIN, 0};
+    if (::poll(&rung, 1, static_cast<int>(left.count())) > 0) wakeup_.Clear();
+  }
+  return false;
 }
 
 void MusicService::Become(State state) {

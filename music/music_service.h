@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -16,12 +17,18 @@ namespace powapon {
 
 // The music's own thread. It connects to the first output that opens, then makes the synthesizer
 // and loads the SoundFont (only when there is somewhere to play, so that a toy without sound keeps
-// no SoundFont in memory), then hands the stream on until it is destroyed. Nothing of this holds
-// up the user-interface thread. Without outputs to try, the caller plays the stream itself and the
+// no SoundFont in memory), then hands the stream on until it is destroyed. An output that is lost
+// (the sound server restarts, the card goes away) is opened again, with the same synthesizer,
+// after waits that grow from a quarter of a second to four seconds. Nothing of this holds up the
+// user-interface thread. Without outputs to try, the caller plays the stream itself and the
 // thread only makes the synthesizer.
 class MusicService {
  public:
-  enum class State { Starting, Playing, NoOutput, NoSoundFont, OutputLost };
+  enum class State { Starting, Playing, Reconnecting, NoOutput, NoSoundFont };
+
+  // The waits between attempts at an output after it was lost.
+  static constexpr std::chrono::milliseconds kFirstRetry{250};
+  static constexpr std::chrono::milliseconds kLongestRetry{4000};
 
   MusicService(MusicStream& stream, const Wakeup& wakeup, SoundLibraries& libraries, std::vector<OutputChoice> outputs,
                std::string soundFont);
@@ -36,6 +43,12 @@ class MusicService {
 
  private:
   void Run(std::vector<OutputChoice> outputs, std::string soundFont);
+  // The first of the outputs that opens; nothing when none does or quit is set.
+  std::unique_ptr<SoundOutput> OpenAny(const std::vector<OutputChoice>& outputs);
+  // Tries the outputs again and again, waiting longer each time, until one opens or quit is set.
+  std::unique_ptr<SoundOutput> Reopen(const std::vector<OutputChoice>& outputs);
+  // Waits this long, or less when quit is set meanwhile; false when it is.
+  bool Wait(std::chrono::milliseconds wait);
   void Become(State state);
 
   MusicStream& stream_;

@@ -157,6 +157,25 @@ void MusicStream::Retry() {
   device_ = Device::Awaited;
 }
 
+void MusicStream::Lose() {
+  std::lock_guard lock(mutex_);
+  Silence();
+  if (const auto* playing = std::get_if<Playing>(&play_)) {
+    play_ = Starting{playing->playId, std::nullopt};
+  } else if (const auto* ending = std::get_if<Ending>(&play_)) {
+    play_ = Starting{ending->playId, std::nullopt};
+  } else if (std::holds_alternative<EndReported>(play_)) {
+    play_ = Idle{};
+  }
+  Stopped* stopped = std::get_if<Stopped>(&play_);
+  if (auto* starting = std::get_if<Starting>(&play_); starting && starting->resumes) stopped = &*starting->resumes;
+  if (stopped && !stopped->at) stopped->at = 0;
+  flow_ = Flow::RestartWanted;
+  tail_ = Tail{};
+  written_ = rendered_ = 0;
+  if (history_) history_->Clear();
+}
+
 bool MusicStream::RestartWanted() const {
   std::lock_guard lock(mutex_);
   return flow_ == Flow::RestartWanted || flow_ == Flow::TailRestartWanted;

@@ -54,12 +54,17 @@ class MusicStream final : public SoundSource {
   // No repeat came: the next round is dropped and the last one rings out alone.
   void DropRepeat();
 
-  // The thread that makes the synthesizer: it is in, or it never will be (no output, no SoundFont,
-  // or the output was lost).
+  // The thread that makes the synthesizer: it is in, or it never will be (no output at start or no
+  // SoundFont).
   void Attach(std::unique_ptr<ChannelSynth> synth);
   void Fail();
   // A new attempt at an output and a synthesizer begins.
   void Retry();
+  // The output is gone and another may come, whose positions start again at 0. A play under way
+  // waits to start from its beginning on the new output, its id kept; an end already reported
+  // waits for its repeat as an ended play does; a stopped play keeps its place in the round, or
+  // goes on from the round's beginning when the lost output never told where the listener stopped.
+  void Lose();
 
   // SoundSource, on the output's thread.
   bool RestartWanted() const override;

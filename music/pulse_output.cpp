@@ -126,9 +126,13 @@ void PulseOutput::Run(SoundSource& source, const Wakeup& wakeup, const std::atom
   // A new stream writes from its start.
   written_ = 0;
   source.Restarted(0);
+  // The output is lost when the server goes away (the connection fails) or kills the stream.
   while (!quit.load()) {
     Service();
-    if (pa_mainloop_iterate(loop_, 1, nullptr) < 0 || pa_stream_get_state(stream_) != PA_STREAM_READY) break;
+    if (pa_mainloop_iterate(loop_, 1, nullptr) < 0 || pa_context_get_state(context_) != PA_CONTEXT_READY ||
+        pa_stream_get_state(stream_) != PA_STREAM_READY) {
+      break;
+    }
   }
   api->time_free(dueTimer_);
   api->io_free(woken);

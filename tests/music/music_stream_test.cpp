@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "music/background_play.h"
@@ -65,7 +67,7 @@ class MusicStreamTest : public ::testing::Test {
   // that brings none drops the round ahead.
   void Listen(double seconds) {
     for (long i = std::lround(seconds / kStepSeconds); i > 0; --i) {
-      output.Step();
+      output->Step();
       while (!pending.empty() && pending.front().came + reportDelay <= Now() + kStepSeconds / 2) {
         const Pending report = pending.front();
         pending.pop_front();
@@ -77,16 +79,16 @@ class MusicStreamTest : public ::testing::Test {
   }
   void Play() { stream.Play(++lastId); }
 
-  double Now() const { return double(output.Heard().size()) / kRate; }
+  double Now() const { return double(output->Heard().size()) / kRate; }
   // Every level heard between two times.
   std::vector<float> Levels(double from, double to) const {
-    const auto& heard = output.Heard();
+    const auto& heard = output->Heard();
     return {heard.begin() + std::lround(from * kRate), heard.begin() + std::lround(to * kRate)};
   }
   // The frames where the heard level rises.
   std::vector<long> Rises() const {
     std::vector<long> rises;
-    const auto& heard = output.Heard();
+    const auto& heard = output->Heard();
     for (std::size_t i = 1; i < heard.size(); ++i) {
       if (heard[i] > heard[i - 1]) rises.push_back(long(i));
     }
@@ -111,7 +113,7 @@ class MusicStreamTest : public ::testing::Test {
                      },
                      nullptr};
   FakeChannelSynth* synth = nullptr;
-  SimulatedOutput output{stream, 0};
+  std::optional<SimulatedOutput> output{std::in_place, stream, 0};
   std::vector<Report> reports;
   bool repeat = true;
   double reportDelay = 0;
@@ -157,7 +159,7 @@ TEST_F(MusicStreamTest, RoundsFollowEachOtherExactlyAndEachEndIsReportedAsItIsHe
     EXPECT_NEAR(reports[i].heard, end - BackgroundPlay::kReportAheadFrames / kRate, kStepSeconds);
     EXPECT_GT(double(reports[i].rendered) / kRate, end + 0.9) << "rendered well ahead of the listener";
   }
-  EXPECT_EQ(output.Underruns(), 0);
+  EXPECT_EQ(output->Underruns(), 0);
 }
 
 struct RingCase {
@@ -181,7 +183,7 @@ TEST_P(RoundAheadTest, TheRoundAheadIsKeptWithARepeatAndNeverHeardWithout) {
   EXPECT_THAT(Levels(0.1, end), Each(kSet0));
   EXPECT_THAT(Levels(end + 0.001, end + 0.5), Each(GetParam().afterTheEnd));
   EXPECT_FALSE(stream.AwaitingRepeat());
-  EXPECT_EQ(output.Underruns(), 0);
+  EXPECT_EQ(output->Underruns(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Repeat, RoundAheadTest,
@@ -210,7 +212,7 @@ TEST_P(RoundAheadTest, ALateReportLeavesTheNextRoundBeginningHeardOnlyUntilItIsA
     EXPECT_EQ(Rises().at(1) - Rises()[0], length);
   }
   EXPECT_FALSE(stream.AwaitingRepeat());
-  EXPECT_EQ(output.Underruns(), 0);
+  EXPECT_EQ(output->Underruns(), 0);
 }
 
 TEST_F(MusicStreamTest, StopIsHeardAtOnceAndPlayGoesOnFromWhereTheListenerWas) {
@@ -256,7 +258,7 @@ TEST_F(MusicStreamTest, OpenEndsTheTuneAtOnceAndTheNextStartsAtOnce) {
   Listen(0.5);
   EXPECT_THAT(Levels(playedAt + kRestartHeard, Now()), Each(kSet0));
   EXPECT_THAT(reports, IsEmpty());
-  EXPECT_EQ(output.Underruns(), 0);
+  EXPECT_EQ(output->Underruns(), 0);
 }
 
 TEST_F(MusicStreamTest, CloseEndsTheTuneAndLeavesNothingToPlay) {
@@ -301,6 +303,153 @@ TEST_F(MusicStreamTest, WithoutOutputOrSynthesizerEveryPlayFails) {
   EXPECT_EQ(reports[1].outcome, PlayOutcome::Failed);
   EXPECT_EQ(reports[1].playId, 2U);
 }
+
+// The output is lost while the tune plays and a new one comes, its positions starting again at 0.
+// What the user-interface thread asked for in between is what the new output plays.
+enum class Ask { Stop, Play, OpenAnother, Close };
+
+struct LossCase {
+  const char* name;
+  std::vector<Ask> meanwhile;
+  // The note the new output hears first, or none.
+  std::optional<int> key;
+};
+
+class LostOutputTest : public MusicStreamTest {
+ protected:
+  void Lose() {
+    stream.Lose();
+    output.reset();
+    sentBeforeTheNewOutput = synth->sent.size();
+  }
+  void NewOutput() { output.emplace(stream, 0); }
+  void Do(Ask ask) {
+    switch (ask) {
+      case Ask::Stop: return stream.Stop();
+      case Ask::Play: return Play();
+      case Ask::OpenAnother: return stream.Open(TuneOf({NoteOn(0, 64), NoteOff(0.5, 64)}, 1.0));
+      case Ask::Close: return stream.Close();
+    }
+  }
+  std::vector<FakeChannelSynth::Sent> NotesOnTheNewOutput() const {
+    std::vector<FakeChannelSynth::Sent> notes;
+    for (std::size_t i = sentBeforeTheNewOutput; i < synth->sent.size(); ++i) {
+      if ((synth->sent[i].status & 0xF0) == 0x90) notes.push_back(synth->sent[i]);
+    }
+    return notes;
+  }
+
+  std::size_t sentBeforeTheNewOutput = 0;
+};
+
+class AskedDuringALossTest : public LostOutputTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(AskedDuringALossTest, TheNewOutputPlaysWhatWasAskedForMeanwhile) {
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
+  Play();
+  Listen(0.3);
+  Lose();
+  for (const Ask ask : GetParam().meanwhile) Do(ask);
+  NewOutput();
+  Listen(0.4);
+
+  const auto notes = NotesOnTheNewOutput();
+  if (GetParam().key) {
+    ASSERT_THAT(notes, Not(IsEmpty()));
+    EXPECT_EQ(notes[0].data1, *GetParam().key);
+    // From the round's beginning, at once.
+    EXPECT_THAT(Levels(kRestartHeard, 0.4), Each(kSet0));
+  } else {
+    EXPECT_THAT(notes, IsEmpty());
+    EXPECT_THAT(Levels(0, 0.4), Each(0.0F));
+  }
+  EXPECT_THAT(reports, IsEmpty()) << "no outcome while the output is away";
+  EXPECT_EQ(output->Underruns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, AskedDuringALossTest,
+                         ::testing::Values(LossCase{"Nothing", {}, 60}, LossCase{"Stop", {Ask::Stop}, std::nullopt},
+                                           LossCase{"StopAndPlay", {Ask::Stop, Ask::Play}, 60},
+                                           LossCase{"OpenAnother", {Ask::OpenAnother}, std::nullopt},
+                                           LossCase{"OpenAnotherAndPlay", {Ask::OpenAnother, Ask::Play}, 64},
+                                           LossCase{"Close", {Ask::Close}, std::nullopt},
+                                           LossCase{"CloseAndPlay", {Ask::Close, Ask::Play}, std::nullopt}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// The play that waited across the loss keeps its id: its end on the new output is reported under it.
+TEST_F(LostOutputTest, ThePlayUnderWayReportsItsEndOnTheNewOutput) {
+  repeat = false;
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
+  Play();
+  Listen(0.7);
+  Lose();
+  NewOutput();
+  Listen(1.2);
+
+  ASSERT_THAT(reports, SizeIs(1));
+  EXPECT_EQ(reports[0].playId, 1U);
+  EXPECT_EQ(reports[0].outcome, PlayOutcome::ReachedEnd);
+  EXPECT_NEAR(reports[0].heard, 1.0 - BackgroundPlay::kReportAheadFrames / kRate, 0.03);
+}
+
+// A stopped play keeps its place in the round across the loss: a Play goes on from there.
+TEST_F(LostOutputTest, AStoppedPlayGoesOnFromWhereItStoppedOnTheNewOutput) {
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.2, 60), NoteOn(1.2, 64), NoteOff(1.9, 64)}, 2.0));
+  Play();
+  Listen(0.8);
+  const double stoppedAt = Now();
+  stream.Stop();
+  Listen(0.2);
+  Lose();
+  NewOutput();
+  Listen(0.2);
+  const double resumedAt = Now();
+  Play();
+  Listen(0.8);
+
+  // The first note of the new output is the one after the stop, and it comes as far after the
+  // resume as it came after the stop.
+  const auto notes = NotesOnTheNewOutput();
+  ASSERT_THAT(notes, Not(IsEmpty()));
+  EXPECT_EQ(notes[0].data1, 64);
+  const auto rises = Rises();
+  ASSERT_THAT(rises, Not(IsEmpty()));
+  EXPECT_NEAR(double(rises[0]) / kRate - resumedAt, 1.2 - stoppedAt, 0.03);
+}
+
+// The end was heard and reported just before the loss; the window answers it while the output is
+// away. A repeat starts the tune from its beginning on the new output; without one it stays silent.
+class EndReportedAcrossALossTest : public LostOutputTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EndReportedAcrossALossTest, TheAnswerToTheReportIsWhatTheNewOutputPlays) {
+  const bool repeated = GetParam();
+  reportDelay = 1e9;
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60)}, 1.0));
+  Play();
+  Listen(1.0);
+  ASSERT_THAT(pending, SizeIs(1));
+  ASSERT_TRUE(stream.AwaitingRepeat());
+  Lose();
+  EXPECT_FALSE(stream.AwaitingRepeat());
+  pending.clear();
+  if (repeated) Play();
+  NewOutput();
+  Listen(0.4);
+
+  const auto notes = NotesOnTheNewOutput();
+  if (repeated) {
+    ASSERT_THAT(notes, Not(IsEmpty()));
+    EXPECT_EQ(notes[0].set, 0);
+    EXPECT_THAT(Levels(kRestartHeard, 0.4), Each(kSet0)) << "a round from its beginning, not the one ahead";
+  } else {
+    EXPECT_THAT(notes, IsEmpty());
+    EXPECT_THAT(Levels(0, 0.4), Each(0.0F));
+  }
+  EXPECT_THAT(pending, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, EndReportedAcrossALossTest, ::testing::Bool(),
+                         [](const auto& tested) { return std::string(tested.param ? "Repeat" : "NoRepeat"); });
 
 }  // namespace
 }  // namespace powapon::testing
