@@ -10,6 +10,7 @@
 #include "app/bit_btn.h"
 #include "app/form_texts.h"
 #include "app/stage_view.h"
+#include "app/unit1_timer1_catch_up.h"
 #include "app/x11_window.h"
 
 namespace powapon {
@@ -50,13 +51,12 @@ TForm1::TForm1(FormParts parts)
 
   mid_p->OnNotify = [this] { mid_pNotify(); };
 
-  // The timers count from the moment the window exists, before FormCreate; Timer2 only once a
-  // shake is armed, as it has nothing to do before.
+  // The timers count from the moment the window exists, before FormCreate. Timer1 sleeps until the
+  // first press and Timer2 until a shake is armed, as neither has anything to do before; Timer1
+  // then wakes on the grid it would have kept from here. Timer1 and Timer3 keep exact time.
   Timer1 = new QTimer(this);
-  // Timer1 and Timer3 keep exact time from one start, so that every Timer3 tick falls on a Timer1
-  // tick and wakes the program once for both.
   Timer1->setTimerType(Qt::PreciseTimer);
-  Timer1->setInterval(150);
+  Timer1->setInterval(kTimer1Interval);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer2 = new QTimer(this);
   Timer2->setTimerType(Qt::PreciseTimer);
@@ -66,7 +66,7 @@ TForm1::TForm1(FormParts parts)
   Timer3->setTimerType(Qt::PreciseTimer);
   Timer3->setInterval(300);
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
-  Timer1->start();
+  timersStarted_ = std::chrono::steady_clock::now();
   Timer3->start();
 }
 
@@ -103,6 +103,8 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::Timer1Timer() {
+  // The first tick after the wake-up: from here on the ticks come every interval.
+  if (Timer1->intervalAsDuration() != kTimer1Interval) Timer1->setInterval(kTimer1Interval);
   unit1_.Timer1Timer();
   cg->ShowCaption(unit1_.scene.CaptionShown());
 }
@@ -113,8 +115,9 @@ void TForm1::Timer2Timer() {
 }
 
 // A press arms the shake and moves the story on; the seventh shake frame ends the shake. A timer
-// runs only while its ticks can change something, so the program sleeps when nothing can. A
-// running Timer2 is not restarted by a new arming: its frames keep their pace.
+// runs only while its ticks can change something, so the program sleeps when nothing can (Timer1
+// is woken by the first press itself). A running Timer2 is not restarted by a new arming: its
+// frames keep their pace.
 void TForm1::RunTimersWithWork() {
   const Scene& scene = unit1_.scene;
   if (scene.Timer2HasWork() != Timer2->isActive()) {
@@ -132,5 +135,11 @@ void TForm1::Timer3Timer() { unit1_.Timer3Timer(); }
 void TForm1::mid_pNotify() { unit1_.mid_pNotify(); }
 
 void TForm1::DisableTimer3() { Timer3->stop(); }
+
+std::chrono::nanoseconds TForm1::SinceTimersStarted() const {
+  return std::chrono::steady_clock::now() - timersStarted_;
+}
+
+void TForm1::EnableTimer1(std::chrono::milliseconds untilNextTick) { Timer1->start(untilNextTick); }
 
 }  // namespace powapon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -68,11 +69,14 @@ class TForm1 final : public QWidget, private FormWindow {
  private:
   bool Visible() const override { return isVisible(); }
   void DisableTimer3() override;
+  std::chrono::nanoseconds SinceTimersStarted() const override;
+  void EnableTimer1(std::chrono::milliseconds untilNextTick) override;
   void RunTimersWithWork();
 
   QtTextEngine text_;
   QtBitmapDecoder decoder_;
   Unit1 unit1_;
+  std::chrono::steady_clock::time_point timersStarted_;
   bool closed_ = false;
 };
 

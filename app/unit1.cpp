@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/form_texts.h"
+#include "app/unit1_timer1_catch_up.h"
 #include "music/play_music.h"
 #include "scene/tunes.h"
 
@@ -54,10 +55,12 @@ void Unit1::cgClick() {
 }
 
 // A press stops the title loop and moves the story on; the tune changes at its step only once the
-// step's pictures are in.
+// step's pictures are in. Timer1 wakes at the first press, before anything can open a box: no tick
+// runs before this handler ends or a box's own loop starts, and by then the story is at step 1.
 void Unit1::BitBtn1Click() {
   Handle([this] {
     window_.DisableTimer3();
+    if (scene.StepCount == 0) WakeTimer1();
     scene.BitBtn1Click();
     if (scene.StepCount == kMusicStep) PlayMusic(std::string(kMusicStepTune));
   });
@@ -76,6 +79,14 @@ void Unit1::Timer3Timer() {
 }
 
 void Unit1::mid_pNotify() { powapon::mid_pNotify(mid_p_, window_.Visible()); }
+
+// Before the first press Timer1 sleeps: its ticks would only have counted FrameTick, which now
+// takes the value they would have given it, and its next tick falls where theirs would have.
+void Unit1::WakeTimer1() {
+  const Timer1CatchUp catchUp = CatchUpTimer1(scene.FrameTick, window_.SinceTimersStarted());
+  scene.FrameTick = catchUp.FrameTick;
+  window_.EnableTimer1(catchUp.UntilNextTick);
+}
 
 void Unit1::LoadData() { powapon::LoadData(programFolder_, data); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "app/message_boxes.h"
@@ -20,6 +21,11 @@ class FormWindow {
   virtual bool Visible() const = 0;
   // Timer3.Enabled := false: the title loop gets no more ticks.
   virtual void DisableTimer3() = 0;
+  // How long ago the window started its timers.
+  virtual std::chrono::nanoseconds SinceTimersStarted() const = 0;
+  // Timer1.Enabled := true: its next tick comes `untilNextTick` from now, the later ones every
+  // 150 ms.
+  virtual void EnableTimer1(std::chrono::milliseconds untilNextTick) = 0;
 };
 
 // What the handlers are built with: the program gives the real ones, the tests their fakes.
@@ -66,6 +72,7 @@ class Unit1 final {
   void LoadData();
   void SaveData();
   void PlayMusic(const std::string& Name);
+  void WakeTimer1();
 
   // Runs a handler; an error that leaves it is shown in the error report. True when none did.
   template <class Handler>

@@ -54,7 +54,7 @@ void Scene::Timer1Timer() {
   }
 }
 
-bool Scene::Timer1HasWork() const { return StepCount <= kStepTable.back().Last; }
+bool Scene::Timer1HasWork() const { return StepCount >= 1 && StepCount <= kStepTable.back().Last; }
 
 void Scene::Timer2Timer() {
   if (ShakeTick == 0) return;

@@ -36,9 +36,8 @@ class Scene {
   void Timer2Timer();   // shake effect, every 5 ms
 
   // Whether a timer's next tick can change anything, so that the window runs it only then and the
-  // program sleeps otherwise. Timer1 counts FrameTick before the first press and draws from step 1
-  // to the last step of the story; after that it can draw nothing again, as StepCount only grows.
-  // Timer2 draws only while a shake runs.
+  // program sleeps otherwise. Timer1 draws from step 1 to the last step of the story; after that
+  // it can draw nothing again, as StepCount only grows. Timer2 draws only while a shake runs.
   bool Timer1HasWork() const;
   bool Timer2HasWork() const { return ShakeTick != 0; }
 

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <algorithm>
 #include <vector>
 
 #include "program_fixture.h"
@@ -113,40 +112,50 @@ TEST_F(FormTimers, APressThatFailsBeforeTheArmingLeavesTimer2Asleep) {
   EXPECT_FALSE(f.Timer2->isActive());
 }
 
-// Timer1 counts FrameTick before the first press and draws up to step 199; from step 200 on it
-// could draw nothing again and stops.
-TEST_F(FormTimers, Timer1RunsBeforeTheFirstPressAndStopsFromStep200) {
+// Timer1 sleeps through the title loop and wakes at the first press for a tick within one
+// interval, then ticks every interval; from step 200 on it could draw nothing again and stops.
+TEST_F(FormTimers, Timer1SleepsUntilTheFirstPressAndStopsFromStep200) {
   TForm1& f = MakeForm();
-  const int before = f.scene().FrameTick;
-  ASSERT_TRUE(RunUntil([&] { return f.scene().FrameTick != before; })) << "no tick before the first press";
-  for (int i = 0; i < 199; ++i) f.BitBtn1Click();
+  f.Create();
+  ASSERT_TRUE(RunUntil([&] { return f.scene().TitleTick >= 1; }));
+  EXPECT_FALSE(f.Timer1->isActive());
+  EXPECT_EQ(f.scene().FrameTick, 0);
+
+  int ticks = 0;
+  QObject::connect(f.Timer1, &QTimer::timeout, [&] { ++ticks; });
+  f.BitBtn1Click();
+  ASSERT_TRUE(f.Timer1->isActive());
+  EXPECT_LE(f.Timer1->remainingTime(), 150);
+  ASSERT_TRUE(RunUntil([&] { return ticks >= 2; }));
+  EXPECT_EQ(f.Timer1->interval(), 150);
+  EXPECT_TRUE(f.scene().cg.HasPicture());
+
+  for (int i = 0; i < 198; ++i) f.BitBtn1Click();
   EXPECT_TRUE(f.Timer1->isActive());
   f.BitBtn1Click();
   EXPECT_FALSE(f.Timer1->isActive());
   EXPECT_EQ(f.scene().StepCount, 200);
 }
 
-// Every title frame falls on a tick of the frame animator: both are handled between the same two
-// sleeps of the event loop, so the title loop wakes the program no more often than the animator.
-TEST_F(FormTimers, EveryTitleFrameFallsOnAnAnimatorTick) {
+// Before the first press the title loop alone wakes the program: each title frame is one wake-up,
+// with none between two of them.
+TEST_F(FormTimers, BeforeTheFirstPressOnlyTheTitleLoopWakesTheProgram) {
   TForm1& f = MakeForm();
-  int wakes = 0;
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++wakes; });
-  std::vector<int> animator, title;
-  QObject::connect(f.Timer1, &QTimer::timeout, [&] { animator.push_back(wakes); });
-  QObject::connect(f.Timer3, &QTimer::timeout, [&] { title.push_back(wakes); });
-  // One loop with no timer of its own, so that nothing but the window's timers wakes the program.
+  // One loop with no timer of its own, so that nothing but the window's timers wakes the program;
+  // the count of wake-ups ends with it.
   QEventLoop loop;
+  int wakes = 0;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &loop, [&] { ++wakes; });
+  std::vector<int> title;
   QObject::connect(f.Timer3, &QTimer::timeout, [&] {
-    if (title.size() >= 4) loop.quit();
+    title.push_back(wakes);
+    if (title.size() >= 5) loop.quit();
   });
   QTimer::singleShot(kPatienceMs, &loop, &QEventLoop::quit);
   loop.exec();
-  ASSERT_GE(title.size(), 4u);
-  for (const int wake : title) {
-    EXPECT_NE(std::find(animator.begin(), animator.end(), wake), animator.end())
-        << "a title frame woke the program between animator ticks";
-  }
+  ASSERT_GE(title.size(), 5u);
+  // The first title frame may share its wake-up with what start-up left queued.
+  for (std::size_t i = 2; i < title.size(); ++i) EXPECT_EQ(title[i] - title[i - 1], 1) << "title frame " << i + 1;
 }
 
 }  // namespace

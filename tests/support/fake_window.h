@@ -1,17 +1,25 @@
 #pragma once
 
+#include <chrono>
+#include <vector>
+
 #include "app/unit1.h"
 
 namespace powapon::testing {
 
-// The window around Unit1, as a test sets it: visible or not, and whether Timer3 was stopped.
+// The window around Unit1, as a test sets it: visible or not, whether Timer3 was stopped, the
+// time on its clock since the timers started, and each wait Timer1 was started with.
 class FakeWindow final : public FormWindow {
  public:
   bool visible = false;
   int Timer3Disables = 0;
+  std::chrono::nanoseconds sinceTimersStarted{0};
+  std::vector<std::chrono::milliseconds> Timer1Enables;
 
   bool Visible() const override { return visible; }
   void DisableTimer3() override { ++Timer3Disables; }
+  std::chrono::nanoseconds SinceTimersStarted() const override { return sinceTimersStarted; }
+  void EnableTimer1(std::chrono::milliseconds untilNextTick) override { Timer1Enables.push_back(untilNextTick); }
 };
 
 }  // namespace powapon::testing
