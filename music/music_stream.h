@@ -67,11 +67,10 @@ class MusicStream final : public SoundSource {
   int Fill(float* interleaved, int frames) override;
   void Heard(std::int64_t upTo) override;
   std::optional<std::int64_t> NextDue() const override;
+  bool Silent() const override;
 
   // The most frames one Fill renders.
   static constexpr int kMostFrames = 4096;
-  // The most rounds rendered ahead of the one asked for.
-  static constexpr std::size_t kMostRoundsAhead = 64;
 
  private:
   // Where the play stands. Each state keeps what belongs to it, and a change of state replaces
@@ -99,7 +98,8 @@ class MusicStream final : public SoundSource {
     std::uint64_t playId;
   };
   // The round asked for, rendered to its end, and the rounds after it, rendered ahead and not asked
-  // for yet: one for a tune longer than the buffer, more for a shorter one.
+  // for yet: one for a tune longer than the buffer, more for a shorter one, as many as fill the
+  // output's buffer.
   struct Rounds {
     TuneRound asked;
     std::deque<TuneRound> ahead;
@@ -122,8 +122,10 @@ class MusicStream final : public SoundSource {
   enum class Device { Awaited, Attached, Failed };
 
   // How the output goes on: rendering; handing on nothing until it restarts, plainly or to hear
-  // the ringing tail of the last round alone; or handing that tail on again from the history.
-  enum class Flow { Rendering, RestartWanted, TailRestartWanted, ReplayingTail };
+  // the ringing tail of the last round alone; handing that tail on again from the history; or,
+  // once nothing plays and the listener has heard the last of it, handing on nothing at all until
+  // a restart.
+  enum class Flow { Rendering, RestartWanted, TailRestartWanted, ReplayingTail, Silent };
   // The tail: the set of the round that rings out, heard up to `ringUntil` (where a dropped round
   // on that set began) and silence after it, handed on again from the history up to `replayTo`.
   struct Tail {
@@ -139,6 +141,12 @@ class MusicStream final : public SoundSource {
 
   // The helpers below expect the lock held.
   void Silence();
+  // A play is starting, or rounds are asked for or rendered ahead.
+  bool Sounding() const;
+  // Reports the end of the round asked for once the listener has reached its due position.
+  void ReportIfHeard();
+  // Nothing plays and the listener has heard the last of what rang out.
+  void FallSilentIfHeard();
   void Want(Flow restart);
   void NoteWhereStopped(std::int64_t at);
   void Start(const Starting& starting, std::int64_t at);
@@ -166,6 +174,9 @@ class MusicStream final : public SoundSource {
   Tail tail_;
   std::int64_t written_ = 0;   // where the output writes next
   std::int64_t rendered_ = 0;  // where the synthesizer's next frame goes
+  std::int64_t heard_ = 0;     // what the listener has heard, as far as the output has said
+  // Once nothing plays, nothing sounds from here on.
+  std::int64_t ringsUntil_ = 0;
   // A set whose rounds were taken back still has their reverb ringing in the synthesizer: it is
   // left out of what is heard until this position.
   std::int64_t quietUntil_[ChannelSynth::kSets] = {0, 0};
