@@ -111,9 +111,10 @@ void MusicStream::Stop() {
   Finish(true);
 }
 
-bool MusicStream::AwaitingRepeat() const {
+std::optional<std::uint64_t> MusicStream::AwaitingRepeat() const {
   std::lock_guard lock(mutex_);
-  return std::holds_alternative<EndReported>(play_);
+  if (const auto* reported = std::get_if<EndReported>(&play_)) return reported->playId;
+  return std::nullopt;
 }
 
 void MusicStream::DropRepeat() {
@@ -263,7 +264,7 @@ void MusicStream::ReportIfHeard() {
   if (ending->rounds.ahead.empty()) {
     play_ = Idle{};
   } else {
-    play_ = EndReported{std::move(ending->rounds)};
+    play_ = EndReported{std::move(ending->rounds), ending->playId};
   }
 }
 
@@ -314,8 +315,9 @@ void MusicStream::Advance(std::int64_t at) {
   for (auto round = rounds->ahead.rbegin(); round != rounds->ahead.rend() && round->End() >= at; ++round) {
     round->SendUntil(at, *synth_);
   }
-  const TuneRound& last = rounds->ahead.empty() ? rounds->asked : rounds->ahead.back();
-  if (at >= last.End() && last.End() - rounds->asked.End() < kMostFramesAhead) {
+  for (;;) {
+    const TuneRound& last = rounds->ahead.empty() ? rounds->asked : rounds->ahead.back();
+    if (at < last.End() || last.End() - rounds->asked.End() >= kMostFramesAhead) return;
     StartAhead(*rounds, last.End());
     rounds->ahead.back().SendUntil(at, *synth_);
   }
@@ -327,10 +329,13 @@ void MusicStream::StartAhead(Rounds& rounds, std::int64_t at) {
   rounds.ahead.emplace_back(tune_, set, at);
 }
 
+// Where the synthesizer is next sent something. The rounds of a tune without a single message
+// send nothing where they start, so many of them are rendered in one piece.
 std::int64_t MusicStream::NextChange(std::int64_t at, std::int64_t end) const {
   std::int64_t next = end;
+  const bool withoutMessages = tune_ && tune_->score.events.empty();
   const auto consider = [&](const TuneRound& round) {
-    if (round.NextAt() > at) next = std::min(next, round.NextAt());
+    if (round.NextAt() > at && !withoutMessages) next = std::min(next, round.NextAt());
   };
   if (const auto* playing = std::get_if<Playing>(&play_)) consider(playing->round);
   if (const Rounds* rounds = RenderedToTheEnd()) {

@@ -49,8 +49,10 @@ class MusicStream final : public SoundSource {
   void Play(std::uint64_t playId);
   // Stops the play where the listener is; it reports nothing.
   void Stop();
-  // The end of the play has been heard and reported, and the next round plays on, not asked for.
-  bool AwaitingRepeat() const;
+  // The play whose end has been heard and reported, while the next round plays on, not asked for.
+  // The ends of short rounds are reported one after another, each as its repeat comes: the one
+  // awaited may be a newer play's than the report being answered.
+  std::optional<std::uint64_t> AwaitingRepeat() const;
   // No repeat came: the next round is dropped and the last one rings out alone.
   void DropRepeat();
 
@@ -115,6 +117,7 @@ class MusicStream final : public SoundSource {
   // the repeat is dropped.
   struct EndReported {
     Rounds rounds;
+    std::uint64_t playId;
   };
   using PlayState = std::variant<Idle, Stopped, Starting, Playing, Ending, EndReported>;
 

@@ -71,7 +71,7 @@ class MusicStreamTest : public ::testing::Test {
         pending.pop_front();
         reports.push_back({report.playId, report.outcome, Now(), synth->rendered});
         if (report.outcome == PlayOutcome::ReachedEnd && repeat) stream.Play(++lastId);
-        if (stream.AwaitingRepeat()) stream.DropRepeat();
+        if (stream.AwaitingRepeat() == report.playId) stream.DropRepeat();
       }
     }
   }
@@ -216,6 +216,9 @@ TEST_P(RoundAheadTest, ALateReportLeavesTheNextRoundBeginningHeardOnlyUntilItIsA
 struct ShortTune {
   const char* name;
   double seconds;
+  // The window answers the first report this late; by then the listener has passed the ends of
+  // many more rounds, which are reported one after another as their repeats come.
+  double firstAnswerLate;
 };
 
 class ShortTuneTest : public MusicStreamTest, public ::testing::WithParamInterface<ShortTune> {};
@@ -229,7 +232,10 @@ TEST_P(ShortTuneTest, RoundsFollowEachOtherExactlyWithNoGap) {
   const long length = long(TuneRound(tune, 0, 0).Length());
   stream.Open(tune);
   Play();
-  Listen(6.0);
+  reportDelay = GetParam().firstAnswerLate;
+  Listen(0.5);
+  reportDelay = 0;
+  Listen(5.5);
 
   const auto rises = Rises();
   ASSERT_THAT(rises, Not(IsEmpty()));
@@ -250,9 +256,25 @@ TEST_P(ShortTuneTest, RoundsFollowEachOtherExactlyWithNoGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortTuneTest,
-                         ::testing::Values(ShortTune{"OneBlock", 64 / kRate}, ShortTune{"TenMilliseconds", 0.01},
-                                           ShortTune{"OneSecond", 1.0}),
+                         ::testing::Values(ShortTune{"OneBlock", 64 / kRate, 0}, ShortTune{"TenMilliseconds", 0.01, 0},
+                                           ShortTune{"OneSecond", 1.0, 0},
+                                           ShortTune{"OneBlockAnsweredLate", 64 / kRate, 0.2},
+                                           ShortTune{"TenMillisecondsAnsweredLate", 0.01, 0.2}),
                          [](const auto& tested) { return std::string(tested.param.name); });
+
+// A tune of a single tick without a message ends every block: the synthesizer still renders in
+// large pieces, and every end is reported and repeated.
+TEST_F(MusicStreamTest, ATuneWithoutMessagesIsRenderedInLargePieces) {
+  stream.Open(TuneOf({}, 1 / 960.0));
+  Play();
+  Listen(4.0);
+
+  // The stream's first frame is heard after what the card held before it.
+  const long rounds = (long(output.Heard().size()) - SimulatedOutput::kCardFrames) / BackgroundPlay::kSynthBlock;
+  EXPECT_GE(long(reports.size()), rounds);
+  for (std::size_t i = 0; i < reports.size(); ++i) EXPECT_EQ(reports[i].playId, i + 1);
+  EXPECT_LT(synth->renders, synth->rendered / 1024);
+}
 
 enum class Ending { Stop, Close, NoRepeat };
 
