@@ -50,6 +50,16 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue)
   EXPECT_GE(successful, 3);
   EXPECT_FALSE(offThread);
 
+  // Stopped, the device is dropped once the stream falls silent; a play starts it again.
+  player->Stop();
+  EXPECT_TRUE(Eventually([&] { return player->Stream().Silent(); }, std::chrono::seconds(20)));
+  const int beforeStop = successful;
+  player->Play();
+  while (successful < beforeStop + 2 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
+    if (calls.RunPosted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(successful, beforeStop + 2);
+
   // Destroying the player while it plays stops the audio thread and drops the queued reports.
   const auto before = std::chrono::steady_clock::now();
   player.reset();
