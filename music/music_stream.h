@@ -28,7 +28,9 @@ namespace powapon {
 // when the listener hears it, and the repeat that answers the report then finds the next round
 // already playing. Without a repeat, the next round is taken back and the last notes of the old
 // one ring out alone. Everything else that changes the music (a stop, a close, a new tune, a
-// start) drops what was rendered ahead, so that the change is heard at once.
+// start) drops what was rendered ahead, so that the change is heard at once. Once nothing plays and
+// the last of what rang out has been heard, the stream is silent: nothing is rendered, and the
+// output pauses, until a play restarts it.
 class MusicStream final : public SoundSource {
  public:
   using Notice = std::function<void(std::uint64_t playId, PlayOutcome outcome)>;
