@@ -69,11 +69,20 @@ void AlsaOutput::Run(SoundSource& source, const Wakeup& wakeup, const std::atomi
   source.Restarted(0);
   while (!quit.load()) {
     if (source.RestartWanted()) Restart(source);
-    if (!Write(source)) return;
+    if (source.Silent()) {
+      Drop();
+    } else if (!Write(source)) {
+      return;
+    }
     if (const auto due = source.NextDue(); due && HeardPosition() >= *due) source.Heard(*due);
     fds[0] = {wakeup.Fd(), POLLIN, 0};
-    snd_pcm_poll_descriptors(pcm_, fds.data() + 1, static_cast<unsigned>(deviceFds));
-    if (::poll(fds.data(), fds.size(), PollTimeout(source)) < 0 && errno != EINTR) return;
+    // A device that has all the source has for now is not asked when it wants more.
+    std::size_t polled = 1;
+    if (flow_ == Flow::Writing) {
+      snd_pcm_poll_descriptors(pcm_, fds.data() + 1, static_cast<unsigned>(deviceFds));
+      polled = fds.size();
+    }
+    if (::poll(fds.data(), polled, PollTimeout(source)) < 0 && errno != EINTR) return;
     if (fds[0].revents) wakeup.Clear();
   }
 }
@@ -92,7 +101,17 @@ void AlsaOutput::Restart(SoundSource& source) {
   base_ = heard;
   written_ = 0;
   first_ = true;
+  flow_ = Flow::Writing;
   source.Restarted(heard);
+}
+
+// Nothing can sound: the device stops, and the card may sleep until the next restart.
+void AlsaOutput::Drop() {
+  if (flow_ == Flow::Dropped) return;
+  base_ = HeardPosition();
+  written_ = 0;
+  snd_pcm_drop(pcm_);
+  flow_ = Flow::Dropped;
 }
 
 bool AlsaOutput::Write(SoundSource& source) {
@@ -103,10 +122,14 @@ bool AlsaOutput::Write(SoundSource& source) {
     if (room < 0) return false;
   }
   if (first_) room = std::min<snd_pcm_sframes_t>(room, BackgroundPlay::kFirstFrames);
+  flow_ = Flow::Writing;
   while (room > 0) {
     const int filled =
         source.Fill(buffer_.data(), static_cast<int>(std::min<snd_pcm_sframes_t>(room, MusicStream::kMostFrames)));
-    if (filled == 0) break;
+    if (filled == 0) {
+      if (room >= BackgroundPlay::kSynthBlock) flow_ = Flow::SourceDry;
+      break;
+    }
     const snd_pcm_sframes_t taken = snd_pcm_writei(pcm_, buffer_.data(), snd_pcm_uframes_t(filled));
     if (taken < 0 && snd_pcm_recover(pcm_, static_cast<int>(taken), 1) < 0) return false;
     // A write the device did not take whole is a gap in the stream: the positions keep counting.

@@ -31,6 +31,7 @@ class AlsaOutput final : public SoundOutput {
   // Where the listener is: what was written less what the device still holds.
   std::int64_t HeardPosition();
   void Restart(SoundSource& source);
+  void Drop();
   bool Write(SoundSource& source);
   int PollTimeout(SoundSource& source);
 
@@ -41,6 +42,10 @@ class AlsaOutput final : public SoundOutput {
   std::int64_t base_ = 0;
   std::int64_t written_ = 0;
   bool first_ = true;
+  // Writing while the source has sound; waiting, without asking the device, once it has handed on
+  // all it has for now (what rings out); stopped while it is silent.
+  enum class Flow { Writing, SourceDry, Dropped };
+  Flow flow_ = Flow::Writing;
 };
 
 }  // namespace powapon

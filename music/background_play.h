@@ -36,6 +36,14 @@ struct BackgroundPlay {
   // What a stop, a new tune or a start hands on first, at once: a small piece, heard within a few
   // milliseconds, before the rest of the buffer is filled.
   static constexpr int kFirstFrames = 2048;
+  // Once nothing plays, the last notes and their reverb ring out this long (2 s) after the last
+  // sound was played; then nothing can sound any more, and the stream is paused so that the sound
+  // card may sleep.
+  static constexpr int kRingOutFrames = 44100;
+  // The output is asked to say what has been heard no more often than once in this long (46 ms):
+  // the ends of rounds shorter than that are reported together, each answered by its repeat, at
+  // the cost of one wake-up.
+  static constexpr int kReportGapFrames = 16 * kSynthBlock;
 };
 
 }  // namespace powapon

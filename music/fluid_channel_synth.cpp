@@ -70,6 +70,7 @@ FluidChannelSynth::~FluidChannelSynth() {
 
 void FluidChannelSynth::Send(int set, const ScoreEvent& event, const Score& score) {
   Drain();
+  fresh_[set] = false;
   const int channel = SynthChannel(set, event.status & 0x0F);
   switch (event.status & 0xF0) {
     case 0x80: fluid_synth_noteoff(synth_, channel, event.data1); break;
@@ -119,6 +120,7 @@ int FluidChannelSynth::BankOf(int set, int channel) const {
 }
 
 void FluidChannelSynth::Reset(int set, bool silence) {
+  if (fresh_[set] && !silence) return;
   for (int channel = 0; channel < 16; ++channel) {
     const int at = SynthChannel(set, channel);
     if (silence) fluid_synth_all_sounds_off(synth_, at);
@@ -134,6 +136,7 @@ void FluidChannelSynth::Reset(int set, bool silence) {
     fluid_synth_bank_select(synth_, at, 0);
     fluid_synth_program_change(synth_, at, 0);
   }
+  fresh_[set] = true;
 }
 
 // Sounds off cuts the voices at once (FluidSynth's system reset would let them fade out over some

@@ -44,6 +44,10 @@ class FluidChannelSynth final : public ChannelSynth {
   fluid_synth_t* synth_ = nullptr;
   // The effects still ring after a silence: the next render runs them dry first.
   bool drain_ = false;
+  // Nothing has been sent to the set since it was reset: its channels are as fresh, and a reset
+  // that lets what rings go on has nothing to do. A tune without a message starts a round every
+  // block or so, and each would reset sixteen channels.
+  bool fresh_[kSets] = {false, false};
 };
 
 }  // namespace powapon

@@ -1,6 +1,8 @@
 #include "music/fluid_media_player.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace powapon {
@@ -14,6 +16,8 @@ FluidMediaPlayer::~FluidMediaPlayer() { service_.reset(); }
 
 void FluidMediaPlayer::Open() {
   Close();
+  // Taken before the read: a change made meanwhile shows at the next rewind.
+  auto stamp = SettledStamp(FileName);
   auto tune = std::make_shared<const Tune>(ReadTune(FileName));
   const auto soundFont = FindSoundFont(setup_.soundFontFolder);
   if (!soundFont) throw std::runtime_error("no SoundFont");
@@ -32,6 +36,8 @@ void FluidMediaPlayer::Open() {
   stream_.Open(tune);
   tune_ = std::move(tune);
   openedFile_ = FileName;
+  readStamp_ = stamp;
+  stampTaken_ = std::chrono::steady_clock::now();
 }
 
 void FluidMediaPlayer::Play() {
@@ -69,6 +75,15 @@ void FluidMediaPlayer::Close() {
 }
 
 void FluidMediaPlayer::Rewind() {
+  // A file that has not changed since it was last read is not read again, and one that had long
+  // settled is looked at again only after a while: a very short tune is rewound hundreds of times
+  // a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (readStamp_ && now - stampTaken_ < kLookAgainAfter) return;
+  auto stamp = SettledStamp(openedFile_);
+  stampTaken_ = now;
+  if (stamp && stamp == readStamp_) return;
+  readStamp_ = stamp;
   auto bytes = ReadTuneBytes(openedFile_);
   if (!bytes || *bytes == tune_->bytes) return;
   try {
@@ -84,18 +99,36 @@ void FluidMediaPlayer::Post(TMPNotifyValues value) {
   queue_->Post([this, value] { Report(value); });
 }
 
-// From the music's thread, or from the user-interface thread itself.
+// From the music's thread, or from the user-interface thread itself. An outcome learnt while one is
+// delivered (the end of a short round that the listener has passed already, learnt as its repeat
+// comes) follows it in the same delivery, not through the queue: hundreds a second would each cost
+// a turn of the event loop.
 void FluidMediaPlayer::OnOutcome(std::uint64_t playId, PlayOutcome outcome) {
+  if (std::this_thread::get_id() == owner_ && delivering_) {
+    following_.push_back({playId, outcome});
+    return;
+  }
   queue_->Post([this, playId, outcome] { Deliver(playId, outcome); });
 }
 
 void FluidMediaPlayer::Deliver(std::uint64_t playId, PlayOutcome outcome) {
+  const bool outermost = !std::exchange(delivering_, true);
+  DeliverOne(playId, outcome);
+  while (!following_.empty()) {
+    const Following next = following_.front();
+    following_.pop_front();
+    DeliverOne(next.playId, next.outcome);
+  }
+  if (outermost) delivering_ = false;
+}
+
+void FluidMediaPlayer::DeliverOne(std::uint64_t playId, PlayOutcome outcome) {
   if (const auto value = reports_.Resolve(playId, outcome)) {
     atEnd_ = *value == TMPNotifyValues::nvSuccessful;
     Report(*value);
   }
   // The report brought no repeat: the round playing ahead is dropped, the last notes ring out.
-  if (stream_.AwaitingRepeat()) stream_.DropRepeat();
+  if (stream_.AwaitingRepeat() == playId) stream_.DropRepeat();
 }
 
 }  // namespace powapon

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "music/call_queue.h"
@@ -59,11 +63,16 @@ class FluidMediaPlayer final : public TMediaPlayer {
   void Post(TMPNotifyValues value);
   void OnOutcome(std::uint64_t playId, PlayOutcome outcome);
   void Deliver(std::uint64_t playId, PlayOutcome outcome);
+  void DeliverOne(std::uint64_t playId, PlayOutcome outcome);
 
   std::unique_ptr<CallQueue> queue_;
   FluidPlayerSetup setup_;
   PlayReports reports_;
   std::string openedFile_;
+  // The file's stamp when it was last read, if it had settled, and when it was taken.
+  std::optional<FileStamp> readStamp_;
+  std::chrono::steady_clock::time_point stampTaken_;
+  static constexpr auto kLookAgainAfter = std::chrono::milliseconds(100);
   std::shared_ptr<const Tune> tune_;
   bool atEnd_ = false;
   std::unique_ptr<SoundLibraries> libraries_;
@@ -72,6 +81,15 @@ class FluidMediaPlayer final : public TMediaPlayer {
   Wakeup wakeup_;
   MusicStream stream_;
   std::unique_ptr<MusicService> service_;
+
+  // The thread that owns the player, and the outcomes that follow the one it is delivering.
+  struct Following {
+    std::uint64_t playId;
+    PlayOutcome outcome;
+  };
+  std::thread::id owner_ = std::this_thread::get_id();
+  bool delivering_ = false;
+  std::deque<Following> following_;
 };
 
 }  // namespace powapon

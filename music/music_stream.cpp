@@ -14,6 +14,9 @@ constexpr int kEffectsRingFrames = static_cast<int>(BackgroundPlay::kSampleRate 
 // Long enough to take back everything an output holds ahead of the listener.
 constexpr int kHistoryFrames = BackgroundPlay::kBufferFrames + 32768;
 static_assert(kHistoryFrames > BackgroundPlay::kBufferFrames + MusicStream::kMostFrames);
+// How far past the end of the round asked for the rounds after it are rendered: all that the
+// output holds ahead of the listener, and more.
+constexpr std::int64_t kMostFramesAhead = kHistoryFrames;
 
 // Where the end of a round is reported: a moment before it is heard.
 std::int64_t ReportAt(const TuneRound& round) {
@@ -67,10 +70,13 @@ void MusicStream::Play(std::uint64_t playId) {
       std::deque<TuneRound>& ahead = reported->rounds.ahead;
       TuneRound next = std::move(ahead.front());
       ahead.pop_front();
-      wake = next.End() <= rendered_;
-      if (wake) {
+      if (next.End() <= rendered_) {
         const std::int64_t due = ReportAt(next);
         play_ = Ending{{std::move(next), std::move(ahead)}, playId, due};
+        // An end the listener has passed already is reported at once; the output need not wake
+        // for it.
+        ReportIfHeard();
+        wake = !std::holds_alternative<EndReported>(play_);
       } else {
         play_ = Playing{std::move(next), playId};
       }
@@ -105,9 +111,10 @@ void MusicStream::Stop() {
   Finish(true);
 }
 
-bool MusicStream::AwaitingRepeat() const {
+std::optional<std::uint64_t> MusicStream::AwaitingRepeat() const {
   std::lock_guard lock(mutex_);
-  return std::holds_alternative<EndReported>(play_);
+  if (const auto* reported = std::get_if<EndReported>(&play_)) return reported->playId;
+  return std::nullopt;
 }
 
 void MusicStream::DropRepeat() {
@@ -118,11 +125,17 @@ void MusicStream::DropRepeat() {
     // The ringing set is heard alone until a round ahead took it over again; every set a round
     // ahead played falls silent in the synthesizer.
     tail_ = Tail{reported->rounds.asked.Set(), std::nullopt, 0};
+    bool dropped[ChannelSynth::kSets] = {};
     for (const TuneRound& round : reported->rounds.ahead) {
       if (round.Set() == tail_.set && !tail_.ringUntil) tail_.ringUntil = round.Start();
-      if (synth_) synth_->Reset(round.Set(), true);
-      quietUntil_[round.Set()] = rendered_ + kEffectsRingFrames;
+      dropped[round.Set()] = true;
     }
+    for (int set = 0; set < ChannelSynth::kSets; ++set) {
+      if (!dropped[set]) continue;
+      if (synth_) synth_->Reset(set, true);
+      quietUntil_[set] = rendered_ + kEffectsRingFrames;
+    }
+    ringsUntil_ = reported->rounds.asked.End() + BackgroundPlay::kRingOutFrames;
     play_ = Idle{};
     Want(Flow::TailRestartWanted);
   }
@@ -196,19 +209,27 @@ void MusicStream::Restarted(std::int64_t at) {
   if (const auto* starting = std::get_if<Starting>(&play_); starting && device_ == Device::Attached) {
     Start(*starting, at);
   }
+  // Whatever rang before the restart is taken back with it.
+  if (!Sounding() && ringsUntil_ <= at) flow_ = Flow::Silent;
 }
 
 int MusicStream::Fill(float* interleaved, int frames) {
   int filled = 0;
   {
     std::lock_guard lock(mutex_);
-    if (device_ != Device::Attached || flow_ == Flow::RestartWanted || flow_ == Flow::TailRestartWanted) return 0;
+    if (device_ != Device::Attached || flow_ == Flow::RestartWanted || flow_ == Flow::TailRestartWanted ||
+        flow_ == Flow::Silent) {
+      return 0;
+    }
     if (flow_ == Flow::ReplayingTail) {
       filled = static_cast<int>(std::min<std::int64_t>(frames, tail_.replayTo - written_));
       ReplayTail(interleaved, filled);
     }
     if (flow_ == Flow::Rendering) {
-      const int rendering = std::min(frames - filled, kMostFrames) / kBlock * kBlock;
+      std::int64_t most = std::min(frames - filled, kMostFrames);
+      // Once nothing plays, only what still rings is rendered, to the block where it has rung out.
+      if (!Sounding()) most = std::min(most, std::max<std::int64_t>(ringsUntil_ - rendered_ + kBlock - 1, 0));
+      const int rendering = static_cast<int>(most / kBlock * kBlock);
       Render(interleaved + 2 * filled, rendering);
       filled += rendering;
     }
@@ -220,29 +241,56 @@ int MusicStream::Fill(float* interleaved, int frames) {
 void MusicStream::Heard(std::int64_t upTo) {
   {
     std::lock_guard lock(mutex_);
-    auto* ending = std::get_if<Ending>(&play_);
-    if (!ending || ending->due > upTo) return;
-    outcomes_.push_back({ending->playId, PlayOutcome::ReachedEnd});
-    // With no round ahead yet (it starts at the next block), there is none for a repeat to take
-    // over: the play has rung out, and a Play starts it again.
-    if (ending->rounds.ahead.empty()) {
-      play_ = Idle{};
-    } else {
-      play_ = EndReported{std::move(ending->rounds)};
-    }
+    heard_ = std::max(heard_, upTo);
+    ReportIfHeard();
+    FallSilentIfHeard();
   }
   Finish(false);
 }
 
+// The output is asked to look no sooner than a little after the last it said: the ends of rounds
+// shorter than that are reported together, one after another as each repeat comes.
 std::optional<std::int64_t> MusicStream::NextDue() const {
   std::lock_guard lock(mutex_);
-  if (const auto* ending = std::get_if<Ending>(&play_)) return ending->due;
+  if (const auto* ending = std::get_if<Ending>(&play_)) {
+    return std::max(ending->due, heard_ + BackgroundPlay::kReportGapFrames);
+  }
+  if (!Sounding() && (flow_ == Flow::Rendering || flow_ == Flow::ReplayingTail)) return ringsUntil_;
   return std::nullopt;
+}
+
+bool MusicStream::Silent() const {
+  std::lock_guard lock(mutex_);
+  return flow_ == Flow::Silent;
 }
 
 void MusicStream::Silence() {
   if (synth_) synth_->SilenceAll();
   std::fill(std::begin(quietUntil_), std::end(quietUntil_), 0);
+  ringsUntil_ = 0;
+}
+
+bool MusicStream::Sounding() const {
+  return !std::holds_alternative<Idle>(play_) && !std::holds_alternative<Stopped>(play_);
+}
+
+void MusicStream::ReportIfHeard() {
+  auto* ending = std::get_if<Ending>(&play_);
+  if (!ending || ending->due > heard_) return;
+  outcomes_.push_back({ending->playId, PlayOutcome::ReachedEnd});
+  // With no round ahead yet (it starts at the next block), there is none for a repeat to take
+  // over: the play has rung out, and a Play starts it again.
+  if (ending->rounds.ahead.empty()) {
+    play_ = Idle{};
+  } else {
+    play_ = EndReported{std::move(ending->rounds), ending->playId};
+  }
+}
+
+void MusicStream::FallSilentIfHeard() {
+  if (!Sounding() && (flow_ == Flow::Rendering || flow_ == Flow::ReplayingTail) && heard_ >= ringsUntil_) {
+    flow_ = Flow::Silent;
+  }
 }
 
 void MusicStream::Want(Flow restart) {
@@ -272,7 +320,7 @@ void MusicStream::Start(const Starting& starting, std::int64_t at) {
 
 // Sends what falls at `at` and notes the end of the round asked for when it comes. From that end
 // on, the next round starts ahead at the end of the last, until the play stops or its repeat is
-// dropped.
+// dropped, as far ahead as the output's buffer and one Fill reach, however short the rounds.
 void MusicStream::Advance(std::int64_t at) {
   if (auto* playing = std::get_if<Playing>(&play_)) {
     playing->round.SendUntil(at, *synth_);
@@ -282,9 +330,13 @@ void MusicStream::Advance(std::int64_t at) {
   }
   Rounds* rounds = RenderedToTheEnd();
   if (!rounds) return;
-  for (TuneRound& round : rounds->ahead) round.SendUntil(at, *synth_);
-  const TuneRound& last = rounds->ahead.empty() ? rounds->asked : rounds->ahead.back();
-  if (at >= last.End() && rounds->ahead.size() < kMostRoundsAhead) {
+  // Rounds that ended before `at` have sent everything.
+  for (auto round = rounds->ahead.rbegin(); round != rounds->ahead.rend() && round->End() >= at; ++round) {
+    round->SendUntil(at, *synth_);
+  }
+  for (;;) {
+    const TuneRound& last = rounds->ahead.empty() ? rounds->asked : rounds->ahead.back();
+    if (at < last.End() || last.End() - rounds->asked.End() >= kMostFramesAhead) return;
     StartAhead(*rounds, last.End());
     rounds->ahead.back().SendUntil(at, *synth_);
   }
@@ -296,14 +348,19 @@ void MusicStream::StartAhead(Rounds& rounds, std::int64_t at) {
   rounds.ahead.emplace_back(tune_, set, at);
 }
 
+// Where the synthesizer is next sent something. The rounds of a tune without a single message
+// send nothing where they start, so many of them are rendered in one piece.
 std::int64_t MusicStream::NextChange(std::int64_t at, std::int64_t end) const {
   std::int64_t next = end;
+  const bool withoutMessages = tune_ && tune_->score.events.empty();
   const auto consider = [&](const TuneRound& round) {
-    if (round.NextAt() > at) next = std::min(next, round.NextAt());
+    if (round.NextAt() > at && !withoutMessages) next = std::min(next, round.NextAt());
   };
   if (const auto* playing = std::get_if<Playing>(&play_)) consider(playing->round);
   if (const Rounds* rounds = RenderedToTheEnd()) {
-    for (const TuneRound& round : rounds->ahead) consider(round);
+    for (auto round = rounds->ahead.rbegin(); round != rounds->ahead.rend() && round->End() > at; ++round) {
+      consider(*round);
+    }
   }
   return std::max(next, at + kBlock);
 }
@@ -328,6 +385,7 @@ void MusicStream::Render(float* interleaved, int frames) {
     at += span;
   }
   rendered_ = written_ = end;
+  if (Sounding()) ringsUntil_ = end + BackgroundPlay::kRingOutFrames;
 }
 
 // The set of the round that rings out, up to where a dropped round took that set over; silence

@@ -28,7 +28,9 @@ namespace powapon {
 // when the listener hears it, and the repeat that answers the report then finds the next round
 // already playing. Without a repeat, the next round is taken back and the last notes of the old
 // one ring out alone. Everything else that changes the music (a stop, a close, a new tune, a
-// start) drops what was rendered ahead, so that the change is heard at once.
+// start) drops what was rendered ahead, so that the change is heard at once. Once nothing plays and
+// the last of what rang out has been heard, the stream is silent: nothing is rendered, and the
+// output pauses, until a play restarts it.
 class MusicStream final : public SoundSource {
  public:
   using Notice = std::function<void(std::uint64_t playId, PlayOutcome outcome)>;
@@ -49,8 +51,10 @@ class MusicStream final : public SoundSource {
   void Play(std::uint64_t playId);
   // Stops the play where the listener is; it reports nothing.
   void Stop();
-  // The end of the play has been heard and reported, and the next round plays on, not asked for.
-  bool AwaitingRepeat() const;
+  // The play whose end has been heard and reported, while the next round plays on, not asked for.
+  // The ends of short rounds are reported one after another, each as its repeat comes: the one
+  // awaited may be a newer play's than the report being answered.
+  std::optional<std::uint64_t> AwaitingRepeat() const;
   // No repeat came: the next round is dropped and the last one rings out alone.
   void DropRepeat();
 
@@ -72,11 +76,10 @@ class MusicStream final : public SoundSource {
   int Fill(float* interleaved, int frames) override;
   void Heard(std::int64_t upTo) override;
   std::optional<std::int64_t> NextDue() const override;
+  bool Silent() const override;
 
   // The most frames one Fill renders.
   static constexpr int kMostFrames = 4096;
-  // The most rounds rendered ahead of the one asked for.
-  static constexpr std::size_t kMostRoundsAhead = 64;
 
  private:
   // Where the play stands. Each state keeps what belongs to it, and a change of state replaces
@@ -104,7 +107,8 @@ class MusicStream final : public SoundSource {
     std::uint64_t playId;
   };
   // The round asked for, rendered to its end, and the rounds after it, rendered ahead and not asked
-  // for yet: one for a tune longer than the buffer, more for a shorter one.
+  // for yet: one for a tune longer than the buffer, more for a shorter one, as many as fill the
+  // output's buffer.
   struct Rounds {
     TuneRound asked;
     std::deque<TuneRound> ahead;
@@ -120,6 +124,7 @@ class MusicStream final : public SoundSource {
   // the repeat is dropped.
   struct EndReported {
     Rounds rounds;
+    std::uint64_t playId;
   };
   using PlayState = std::variant<Idle, Stopped, Starting, Playing, Ending, EndReported>;
 
@@ -127,8 +132,10 @@ class MusicStream final : public SoundSource {
   enum class Device { Awaited, Attached, Failed };
 
   // How the output goes on: rendering; handing on nothing until it restarts, plainly or to hear
-  // the ringing tail of the last round alone; or handing that tail on again from the history.
-  enum class Flow { Rendering, RestartWanted, TailRestartWanted, ReplayingTail };
+  // the ringing tail of the last round alone; handing that tail on again from the history; or,
+  // once nothing plays and the listener has heard the last of it, handing on nothing at all until
+  // a restart.
+  enum class Flow { Rendering, RestartWanted, TailRestartWanted, ReplayingTail, Silent };
   // The tail: the set of the round that rings out, heard up to `ringUntil` (where a dropped round
   // on that set began) and silence after it, handed on again from the history up to `replayTo`.
   struct Tail {
@@ -144,6 +151,12 @@ class MusicStream final : public SoundSource {
 
   // The helpers below expect the lock held.
   void Silence();
+  // A play is starting, or rounds are asked for or rendered ahead.
+  bool Sounding() const;
+  // Reports the end of the round asked for once the listener has reached its due position.
+  void ReportIfHeard();
+  // Nothing plays and the listener has heard the last of what rang out.
+  void FallSilentIfHeard();
   void Want(Flow restart);
   void NoteWhereStopped(std::int64_t at);
   void Start(const Starting& starting, std::int64_t at);
@@ -171,6 +184,9 @@ class MusicStream final : public SoundSource {
   Tail tail_;
   std::int64_t written_ = 0;   // where the output writes next
   std::int64_t rendered_ = 0;  // where the synthesizer's next frame goes
+  std::int64_t heard_ = 0;     // what the listener has heard, as far as the output has said
+  // Once nothing plays, nothing sounds from here on.
+  std::int64_t ringsUntil_ = 0;
   // A set whose rounds were taken back still has their reverb ringing in the synthesizer: it is
   // left out of what is heard until this position.
   std::int64_t quietUntil_[ChannelSynth::kSets] = {0, 0};

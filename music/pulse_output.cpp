@@ -149,6 +149,13 @@ void PulseOutput::Service() {
     pa_context_rttime_restart(context_, dueTimer_, PA_USEC_INVALID);
     return;
   }
+  if (source_->Silent()) {
+    // Nothing can sound: paused, the stream lets the server's sink, and the sound card, sleep. The
+    // next restart flushes what it holds, and its first write lets it go again.
+    if (!corked_) Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    corked_ = true;
+    return;
+  }
   Write();
   AskWhenDue();
 }

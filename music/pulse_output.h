@@ -52,11 +52,11 @@ class PulseOutput final : public SoundOutput {
   pa_time_event* dueTimer_ = nullptr;
   std::vector<float> buffer_;
   std::vector<std::int16_t> samples_;
-  std::size_t pieceFrames_ = 0;  // what one write hands on after the first
-  std::int64_t written_ = 0;     // the stream's write index, in frames
-  bool restarting_ = false;      // flushed, waiting for the new write index
-  bool first_ = true;            // the next write is the first after a restart
-  bool corked_ = true;
+  std::size_t pieceFrames_ = 0;        // what one write hands on after the first
+  std::int64_t written_ = 0;           // the stream's write index, in frames
+  bool restarting_ = false;            // flushed, waiting for the new write index
+  bool first_ = true;                  // the next write is the first after a restart
+  bool corked_ = true;                 // paused: before the first sound, and while the source is silent
   std::optional<std::int64_t> asked_;  // the due position a latency request is out for
 };
 

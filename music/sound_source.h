@@ -23,6 +23,8 @@ class SoundSource {
   virtual void Heard(std::int64_t upTo) = 0;
   // A position the source wants to know has been heard, as soon as it is.
   virtual std::optional<std::int64_t> NextDue() const = 0;
+  // Nothing can sound until the next restart: the output writes nothing and pauses its stream.
+  virtual bool Silent() const = 0;
 };
 
 }  // namespace powapon

@@ -1,5 +1,9 @@
 #include "music/tune_file.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +33,20 @@ std::optional<std::vector<unsigned char>> ReadTuneBytes(const std::string& path)
   std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (!file.is_open() || file.bad()) return std::nullopt;
   return bytes;
+}
+
+std::optional<FileStamp> SettledStamp(const std::string& path) {
+  struct stat status {};
+  timespec now{};
+  if (::stat(path.c_str(), &status) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
+  const auto nanoseconds = [](const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  const FileStamp stamp{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                        nanoseconds(status.st_ctim)};
+  constexpr std::int64_t kSettled = 1'000'000'000;
+  if (nanoseconds(now) - std::max(stamp.modified, stamp.changed) < kSettled) return std::nullopt;
+  return stamp;
 }
 
 Tune ReadTune(const std::string& path) {

@@ -1,6 +1,9 @@
 // The player on a real audio driver, in real time: ALSA's null device takes the sound as fast as
-// it comes, so the tune's rounds pass quickly.
+// it comes, so the tune's rounds pass quickly; a PulseAudio server of the test's own shows the
+// stream as the desktop's mixer sees it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -10,6 +13,8 @@
 #include "music/play_music.h"
 #include "music/test_tunes.h"
 #include "support/fake_call_queue.h"
+#include "whole/eventually.h"
+#include "whole/private_sound_server.h"
 
 namespace powapon::testing {
 namespace {
@@ -45,10 +50,56 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue)
   EXPECT_GE(successful, 3);
   EXPECT_FALSE(offThread);
 
+  // Stopped, the device is dropped once the stream falls silent; a play starts it again.
+  player->Stop();
+  EXPECT_TRUE(Eventually([&] { return player->Stream().Silent(); }, std::chrono::seconds(20)));
+  const int beforeStop = successful;
+  player->Play();
+  while (successful < beforeStop + 2 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
+    if (calls.RunPosted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(successful, beforeStop + 2);
+
   // Destroying the player while it plays stops the audio thread and drops the queued reports.
   const auto before = std::chrono::steady_clock::now();
   player.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+// A stopped tune leaves nothing to hear: the stream is corked, so the server's sink and the sound
+// card may sleep, and a play lets it go again.
+TEST(FluidPlayerAudioOutputTest, AStoppedTuneCorksTheStreamAndAPlayUncorksIt) {
+  PrivateSoundServer server;
+  for (const auto& [name, value] : server.Environment()) ::setenv(name.c_str(), value.c_str(), 1);
+  ProgramFolderForTest folder;
+  folder.AddTune("uu.mid", BeepTune(84, 0.5, 1.0));
+  auto player = std::make_unique<FluidMediaPlayer>(
+      std::make_unique<FakeCallQueue>(),
+      FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::SoundServer, ""}}, LinkedSoundLibraries});
+  player->FileName = folder.Name() + "/dat/uu.mid";
+  player->Open();
+  player->Play();
+  ASSERT_TRUE(player->WaitForSoundFont()) << "the private sound server took no stream";
+
+  const auto corked = [&](bool wanted) {
+    return Eventually(
+        [&] {
+          const auto stream = server.StreamOf(::getpid());
+          return stream && stream->corked == wanted;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(100));
+  };
+  ASSERT_TRUE(corked(false)) << "the tune never played";
+  player->Stop();
+  const auto stopped = std::chrono::steady_clock::now();
+  EXPECT_TRUE(corked(true));
+  RecordProperty(
+      "ms_until_corked",
+      std::to_string(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count()));
+  player->Play();
+  EXPECT_TRUE(corked(false));
+  player.reset();
 }
 
 }  // namespace

@@ -149,6 +149,25 @@ TEST_F(FluidPlayerTest, NextTuneReplacesTheCurrentOneForGood) {
   EXPECT_THAT(Gaps(ends), RoundsOf(1.5));
 }
 
+// A window that answers late has let the listener pass the ends of several rounds of a short tune:
+// the first answer brings them all, each reported and repeated, and the tune plays on without a
+// gap.
+TEST_F(FluidPlayerTest, RoundsAnsweredLateAreAllReportedAndRepeated) {
+  folder.AddTune("short.mid", BeepTune(84, 0.05, 0.3));
+  rig.PlayMusic("short.mid");
+  rig.deliverReports = false;
+  rig.Listen(1.0);
+  rig.deliverReports = true;
+  rig.DeliverReports();
+  rig.Listen(2.0);
+
+  const std::vector<double> onsets = rig.Onsets(kLoud);
+  ASSERT_THAT(onsets, SizeIs(Ge(9U)));
+  EXPECT_THAT(Gaps(onsets), RoundsOf(0.3));
+  EXPECT_GE(rig.Count(V::nvSuccessful), int(onsets.size()) - 1);
+  EXPECT_EQ(rig.Underruns(), 0);
+}
+
 // The repeat reads the tune's file again: a file changed since the open plays from its beginning in
 // place of the round already rendered ahead, which is never heard.
 TEST_F(FluidPlayerTest, RepeatOfAChangedFilePlaysTheNewTune) {

@@ -73,7 +73,7 @@ class MusicStreamTest : public ::testing::Test {
         pending.pop_front();
         reports.push_back({report.playId, report.outcome, Now(), synth->rendered});
         if (report.outcome == PlayOutcome::ReachedEnd && repeat) stream.Play(++lastId);
-        if (stream.AwaitingRepeat()) stream.DropRepeat();
+        if (stream.AwaitingRepeat() == report.playId) stream.DropRepeat();
       }
     }
   }
@@ -213,6 +213,146 @@ TEST_P(RoundAheadTest, ALateReportLeavesTheNextRoundBeginningHeardOnlyUntilItIsA
   }
   EXPECT_FALSE(stream.AwaitingRepeat());
   EXPECT_EQ(output->Underruns(), 0);
+}
+
+struct ShortTune {
+  const char* name;
+  double seconds;
+  // The window answers the first report this late; by then the listener has passed the ends of
+  // many more rounds, which are reported one after another as their repeats come.
+  double firstAnswerLate;
+};
+
+class ShortTuneTest : public MusicStreamTest, public ::testing::WithParamInterface<ShortTune> {};
+
+// However short the tune, the rounds fill the whole buffer ahead of the listener: a note held
+// through each round is heard on alternate sets, each round exactly one length after the last, for
+// far more rounds than the buffer holds, and every end is reported and repeated.
+TEST_P(ShortTuneTest, RoundsFollowEachOtherExactlyWithNoGap) {
+  const double seconds = GetParam().seconds;
+  auto tune = TuneOf({NoteOn(0, 60), NoteOff(seconds, 60)}, seconds);
+  const long length = long(TuneRound(tune, 0, 0).Length());
+  stream.Open(tune);
+  Play();
+  reportDelay = GetParam().firstAnswerLate;
+  Listen(0.5);
+  reportDelay = 0;
+  Listen(5.5);
+
+  const auto rises = Rises();
+  ASSERT_THAT(rises, Not(IsEmpty()));
+  const long first = rises[0];
+  const long rounds = (long(output.Heard().size()) - first) / length;
+  ASSERT_GE(rounds, 5);
+  long wrong = 0;
+  for (long frame = first; frame < first + rounds * length; ++frame) {
+    if (output.Heard()[std::size_t(frame)] != FakeChannelSynth::kLevel[(frame - first) / length % 2]) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << "frames off the rounds' beat";
+  EXPECT_EQ(output.Underruns(), 0);
+  ASSERT_THAT(reports, SizeIs(Ge(std::size_t(rounds - 1))));
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].playId, i + 1);
+    EXPECT_EQ(reports[i].outcome, PlayOutcome::ReachedEnd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortTuneTest,
+                         ::testing::Values(ShortTune{"OneBlock", 64 / kRate, 0}, ShortTune{"TenMilliseconds", 0.01, 0},
+                                           ShortTune{"OneSecond", 1.0, 0},
+                                           ShortTune{"OneBlockAnsweredLate", 64 / kRate, 0.2},
+                                           ShortTune{"TenMillisecondsAnsweredLate", 0.01, 0.2}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// A tune of a single tick without a message ends every block: the synthesizer still renders in
+// large pieces, and every end is reported and repeated.
+TEST_F(MusicStreamTest, ATuneWithoutMessagesIsRenderedInLargePieces) {
+  stream.Open(TuneOf({}, 1 / 960.0));
+  Play();
+  Listen(4.0);
+
+  // The stream's first frame is heard after what the card held before it.
+  const long rounds = (long(output.Heard().size()) - SimulatedOutput::kCardFrames) / BackgroundPlay::kSynthBlock;
+  EXPECT_GE(long(reports.size()), rounds);
+  for (std::size_t i = 0; i < reports.size(); ++i) EXPECT_EQ(reports[i].playId, i + 1);
+  EXPECT_LT(synth->renders, synth->rendered / 1024);
+}
+
+enum class Ending { Stop, Close, NoRepeat };
+
+struct QuietCase {
+  const char* name;
+  Ending ending;
+  // How long after the end nothing may still sound.
+  double ringsFor;
+};
+
+class FallingSilentTest : public MusicStreamTest, public ::testing::WithParamInterface<QuietCase> {
+ protected:
+  // Ends the play of a tune that holds its note and lasts one second, half a second in.
+  void EndPlay() {
+    switch (GetParam().ending) {
+      case Ending::Stop: stream.Stop(); break;
+      case Ending::Close: stream.Close(); break;
+      case Ending::NoRepeat: repeat = false; break;
+    }
+  }
+};
+
+// Once nothing can sound the output is corked and the synthesizer renders nothing; the next play
+// uncorks it and is heard from the tune's first frame on, with no gap.
+TEST_P(FallingSilentTest, TheOutputCorksOnceNothingSoundsAndThePlayAfterIsHeardAtOnce) {
+  auto tune = TuneOf({NoteOn(0, 60)}, 1.0);
+  stream.Open(tune);
+  Play();
+  Listen(0.5);
+  const double endedAt = Now();
+  EndPlay();
+  while (!stream.Silent() && Now() < endedAt + GetParam().ringsFor + 1.0) Listen(kStepSeconds);
+  ASSERT_TRUE(stream.Silent());
+  EXPECT_LT(Now(), endedAt + GetParam().ringsFor);
+  Listen(kStepSeconds);
+  EXPECT_TRUE(output.Corked());
+  const std::int64_t renderedWhenSilent = synth->rendered;
+  const double silentAt = Now();
+  Listen(1.0);
+  EXPECT_EQ(synth->rendered, renderedWhenSilent);
+  // The sound card's share, taken before the cork, is the last heard.
+  EXPECT_THAT(Levels(silentAt + SimulatedOutput::kCardFrames / kRate, Now()), Each(0.0F));
+
+  stream.Open(tune);
+  const double playedAt = Now();
+  Play();
+  Listen(0.5);
+  EXPECT_FALSE(stream.Silent());
+  EXPECT_FALSE(output.Corked());
+  EXPECT_THAT(Levels(playedAt + kRestartHeard, Now()), Each(kSet0));
+  EXPECT_EQ(output.Underruns(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FallingSilentTest,
+    ::testing::Values(QuietCase{"Stop", Ending::Stop, kRestartHeard}, QuietCase{"Close", Ending::Close, kRestartHeard},
+                      // The end comes half a second later, without a repeat, and the held note rings out.
+                      QuietCase{"NoRepeat", Ending::NoRepeat,
+                                0.5 + (BackgroundPlay::kRingOutFrames + BackgroundPlay::kReportGapFrames) / kRate}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+// A stopped play resumes where it stopped, from a corked output as from any other.
+TEST_F(MusicStreamTest, AStopThatCorksStillResumesWhereTheListenerWas) {
+  stream.Open(TuneOf({NoteOn(0, 60), NoteOff(0.5, 60), NoteOn(1.5, 64)}, 2.0));
+  Play();
+  Listen(0.8);
+  const double stoppedAt = Now();
+  stream.Stop();
+  Listen(0.5);
+  ASSERT_TRUE(output.Corked());
+  const double resumedAt = Now();
+  Play();
+  Listen(1.5);
+  const auto rises = Rises();
+  ASSERT_THAT(rises, SizeIs(Ge(2U)));
+  EXPECT_NEAR(double(rises[1]) / kRate - resumedAt, 1.5 - stoppedAt, 0.03);
 }
 
 TEST_F(MusicStreamTest, StopIsHeardAtOnceAndPlayGoesOnFromWhereTheListenerWas) {

@@ -24,7 +24,9 @@ void SimulatedOutput::Step() {
     first_ = true;
     source_.Restarted(written_);
   }
-  if (first_) {
+  if (source_.Silent()) {
+    corked_ = true;
+  } else if (first_) {
     Write(BackgroundPlay::kFirstFrames);
   } else {
     const long missing = BackgroundPlay::kBufferFrames - static_cast<long>(buffer_.size() / 2);
@@ -32,7 +34,9 @@ void SimulatedOutput::Step() {
   }
 
   for (int i = 0; i < 2 * kStep; ++i) {
-    if (buffer_.empty()) {
+    if (corked_) {
+      card_.push_back(0.0F);
+    } else if (buffer_.empty()) {
       card_.push_back(0.0F);
       if (i % 2 == 0) ++underruns_;
     } else {
@@ -60,7 +64,7 @@ void SimulatedOutput::Write(long frames) {
   }
   buffer_.insert(buffer_.end(), sound.begin(), sound.begin() + 2 * done);
   written_ += done;
-  if (done > 0) first_ = false;
+  if (done > 0) first_ = corked_ = false;
 }
 
 }  // namespace powapon::testing

@@ -12,8 +12,9 @@ namespace powapon::testing {
 // the program's own sizes: a buffer of BackgroundPlay::kBufferFrames, the first piece after every
 // restart kFirstFrames long, refills in whole 64 kB blocks once kRefillFrames have played, and a
 // sound card that takes the sound 20 ms ahead of the listener and cannot give it back. A restart
-// drops the buffer but not what the card holds. Everything the listener hears is kept, mixed to
-// mono.
+// drops the buffer but not what the card holds. While the source is silent the stream is corked:
+// the buffer is kept and the card plays silence, until the first write after the next restart.
+// Everything the listener hears is kept, mixed to mono.
 class SimulatedOutput {
  public:
   static constexpr int kStep = 64;
@@ -29,6 +30,7 @@ class SimulatedOutput {
   const std::vector<float>& Heard() const { return heard_; }
   // Frames the card wanted while the buffer was empty.
   long Underruns() const { return underruns_; }
+  bool Corked() const { return corked_; }
 
  private:
   void Write(long frames);
@@ -38,6 +40,7 @@ class SimulatedOutput {
   std::deque<float> card_;    // taken by the card, not yet heard
   std::int64_t written_ = 0;
   bool first_ = true;
+  bool corked_ = false;
   std::vector<float> heard_;
   long underruns_ = 0;
 };

@@ -29,6 +29,7 @@ class FakeChannelSynth final : public ChannelSynth {
   std::vector<Sent> sent;
   std::vector<Reset> resets;
   std::int64_t rendered = 0;
+  long renders = 0;
 
   void Send(int set, const ScoreEvent& event, const Score&) override {
     sent.push_back({rendered, set, event.status, event.data1});
@@ -49,6 +50,7 @@ class FakeChannelSynth final : public ChannelSynth {
       std::fill(planes[2 * set + 1], planes[2 * set + 1] + frames, level);
     }
     rendered += frames;
+    ++renders;
   }
 
  private:
