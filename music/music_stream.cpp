@@ -185,7 +185,7 @@ void MusicStream::Lose() {
   if (stopped && !stopped->at) stopped->at = 0;
   flow_ = Flow::RestartWanted;
   tail_ = Tail{};
-  written_ = rendered_ = 0;
+  written_ = rendered_ = heard_ = 0;
   if (history_) history_->Clear();
 }
 

@@ -242,14 +242,14 @@ TEST_P(ShortTuneTest, RoundsFollowEachOtherExactlyWithNoGap) {
   const auto rises = Rises();
   ASSERT_THAT(rises, Not(IsEmpty()));
   const long first = rises[0];
-  const long rounds = (long(output.Heard().size()) - first) / length;
+  const long rounds = (long(output->Heard().size()) - first) / length;
   ASSERT_GE(rounds, 5);
   long wrong = 0;
   for (long frame = first; frame < first + rounds * length; ++frame) {
-    if (output.Heard()[std::size_t(frame)] != FakeChannelSynth::kLevel[(frame - first) / length % 2]) ++wrong;
+    if (output->Heard()[std::size_t(frame)] != FakeChannelSynth::kLevel[(frame - first) / length % 2]) ++wrong;
   }
   EXPECT_EQ(wrong, 0) << "frames off the rounds' beat";
-  EXPECT_EQ(output.Underruns(), 0);
+  EXPECT_EQ(output->Underruns(), 0);
   ASSERT_THAT(reports, SizeIs(Ge(std::size_t(rounds - 1))));
   for (std::size_t i = 0; i < reports.size(); ++i) {
     EXPECT_EQ(reports[i].playId, i + 1);
@@ -272,7 +272,7 @@ TEST_F(MusicStreamTest, ATuneWithoutMessagesIsRenderedInLargePieces) {
   Listen(4.0);
 
   // The stream's first frame is heard after what the card held before it.
-  const long rounds = (long(output.Heard().size()) - SimulatedOutput::kCardFrames) / BackgroundPlay::kSynthBlock;
+  const long rounds = (long(output->Heard().size()) - SimulatedOutput::kCardFrames) / BackgroundPlay::kSynthBlock;
   EXPECT_GE(long(reports.size()), rounds);
   for (std::size_t i = 0; i < reports.size(); ++i) EXPECT_EQ(reports[i].playId, i + 1);
   EXPECT_LT(synth->renders, synth->rendered / 1024);
@@ -312,7 +312,7 @@ TEST_P(FallingSilentTest, TheOutputCorksOnceNothingSoundsAndThePlayAfterIsHeardA
   ASSERT_TRUE(stream.Silent());
   EXPECT_LT(Now(), endedAt + GetParam().ringsFor);
   Listen(kStepSeconds);
-  EXPECT_TRUE(output.Corked());
+  EXPECT_TRUE(output->Corked());
   const std::int64_t renderedWhenSilent = synth->rendered;
   const double silentAt = Now();
   Listen(1.0);
@@ -325,9 +325,9 @@ TEST_P(FallingSilentTest, TheOutputCorksOnceNothingSoundsAndThePlayAfterIsHeardA
   Play();
   Listen(0.5);
   EXPECT_FALSE(stream.Silent());
-  EXPECT_FALSE(output.Corked());
+  EXPECT_FALSE(output->Corked());
   EXPECT_THAT(Levels(playedAt + kRestartHeard, Now()), Each(kSet0));
-  EXPECT_EQ(output.Underruns(), 0);
+  EXPECT_EQ(output->Underruns(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,7 +346,7 @@ TEST_F(MusicStreamTest, AStopThatCorksStillResumesWhereTheListenerWas) {
   const double stoppedAt = Now();
   stream.Stop();
   Listen(0.5);
-  ASSERT_TRUE(output.Corked());
+  ASSERT_TRUE(output->Corked());
   const double resumedAt = Now();
   Play();
   Listen(1.5);
