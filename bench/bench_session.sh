@@ -94,6 +94,15 @@ start_pipewire() {
     pactl set-default-sink bench || { echo "pipewire-pulse made no null sink" >&2; exit 1; }
 }
 
+# The cycle PipeWire's graph runs at now, as pw-top shows it for the null sink that drives it:
+# "frames/rate", such as 2048/48000.
+pipewire_cycle() {
+  local id
+  id=$(pw-cli ls Node 2>/dev/null | awk '$1 == "id" { sub(",", "", $2); id = $2 } /node.name = "bench"/ { print id }')
+  timeout 4 pw-top 2>/dev/null | sed 's/\x1b\[[0-9;?]*[a-zA-Z]/ /g' | tr -s ' ' |
+    grep -oE "R $id [0-9]+ [0-9]+" | tail -1 | awk '{ print $3 "/" $4 }' || true
+}
+
 clock_ticks=$(getconf CLK_TCK)
 # CPU time of a process so far in milliseconds: utime + stime, all threads.
 cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }

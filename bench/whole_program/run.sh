@@ -126,6 +126,7 @@ run_once() {
   local server_after
   server_after=$(server_wakes)
   peak=$(peak_kb "$pid")
+  [ "$pipewire" = 1 ] && [ "$who" = ours ] && echo "$phase: PipeWire's graph runs in cycles of $(pipewire_cycle) frames"
   kill -TERM "$pid"
   wait "$launcher" || true
   program=""

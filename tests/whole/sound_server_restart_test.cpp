@@ -36,7 +36,7 @@ TEST_P(SoundServerRestart, TheTuneIsHeardAgainSoonAfterTheServerRestarts) {
   const std::vector<float> sound = recording.Sound();
   const auto loud =
       std::find_if(sound.begin(), sound.end(), [](float sample) { return std::abs(sample) > kSoundLevel; });
-  ASSERT_NE(loud, sound.end()) << "nothing was heard in the " << recording.Seconds() << " s after the restart";
+  ASSERT_TRUE(loud != sound.end()) << "nothing was heard in the " << recording.Seconds() << " s after the restart";
   const auto heard = std::chrono::duration<double>(recording.HeardAt(std::size_t(loud - sound.begin())) - back).count();
   EXPECT_LE(heard, 2.0) << "the tune was heard " << heard << " s after the server's return";
   EXPECT_TRUE(program_.Program().Running());
