@@ -62,6 +62,8 @@ if [ "$server" = pulseaudio ]; then
 else
   pattern="\\[$name\\]: UNDERFLOW|\\($name-[0-9]+\\) client too slow!"
 fi
-dropouts=$(tail -c +"$((from + 1))" "$sound_server_log" | head -c "$((to - from))" | grep -aEc "$pattern" || true)
+tail -c +"$((from + 1))" "$sound_server_log" | head -c "$((to - from))" | grep -aE "$pattern" >"$scratch/dropouts" || true
+dropouts=$(wc -l <"$scratch/dropouts")
 echo "Dropouts of the program's stream in $busy_seconds s: $dropouts"
+head -5 "$scratch/dropouts"
 [ "$dropouts" -eq 0 ]
