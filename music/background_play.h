@@ -23,16 +23,18 @@ struct BackgroundPlay {
   // About three seconds of sound are handed to the sound server ahead of the listener, so a busy
   // processor has that long to catch up before anything is heard missing.
   static constexpr int kBufferFrames = 65095;
-  // The server asks for more once this much has played (1.5 s): the buffer never holds less than
-  // 1.5 s, and the music wakes about once a second. PulseAudio lets the sound card take the rest
-  // of the buffer less two of these (20 ms) ahead of the listener, which is as long as a stop takes
-  // to be heard on a card that cannot take sound back.
-  static constexpr int kRefillFrames = 32327;
-  // The end of a round is reported this long (49 ms) before the listener hears it. The report
+  // The server asks for more once this much has played (1.45 s): the buffer never holds less than
+  // 1.45 s, and the music wakes about once a second. The rest of the buffer less two of these (961
+  // frames, 44 ms) is what the server takes ahead of the listener: PulseAudio lets the sound card
+  // take that much, and PipeWire runs its graph in cycles that long (2048 frames at 48 kHz, its
+  // longest), so that it wakes some 23 times a second for the music rather than 94. A stop takes
+  // as long to be heard on a card that cannot take sound back.
+  static constexpr int kRefillFrames = 32067;
+  // The end of a round is reported this long (75 ms) before the listener hears it. The report
   // brings the repeat or not, and without one the next round, already handed on, must be taken
   // back before a note of it is heard: the report has to reach the window, and the sound card keeps
-  // what it has taken.
-  static constexpr int kReportAheadFrames = 17 * kSynthBlock;
+  // what it has taken (44 ms, above).
+  static constexpr int kReportAheadFrames = 26 * kSynthBlock;
   // What a stop, a new tune or a start hands on first, at once: a small piece, heard within a few
   // milliseconds, before the rest of the buffer is filled.
   static constexpr int kFirstFrames = 2048;

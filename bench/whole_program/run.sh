@@ -18,14 +18,20 @@
 # exist): the music player opens no output, loads no SoundFont and renders nothing. SOUND=1 runs
 # both programs against a PulseAudio server of the script's own with a null sink (needs the
 # pulseaudio package), so the SoundFont is loaded and the tunes are rendered as on a desktop with
-# sound.
+# sound. PIPEWIRE=1 runs them instead on a PipeWire stack of the script's own (pipewire,
+# wireplumber, pipewire-pulse and a null sink; needs the pipewire-pulse and wireplumber packages).
+# With either server the table also gives the server's own wake-ups a second in the measured
+# window (voluntary context switches of pulseaudio, or of pipewire, pipewire-pulse and
+# wireplumber), and what our program adds to them over the bare one, which plays nothing.
 #
 # Targets: with the music playing, at most 15 wake-ups a second at the title loop and 5 from step
 # 200 on, and CPU at the title loop at most 1.2x the bare program's; without a sound server,
-# start-up at most 1.2x and peak memory at most 1.15x the bare program's.
+# start-up at most 1.2x and peak memory at most 1.15x the bare program's; at most 60 server
+# wake-ups a second for our music.
 #
 # Usage: bench/whole_program/run.sh            (ROUNDS=5 RUN_SECONDS=10 by default)
 #        ROUNDS=3 RUN_SECONDS=6 PHASES="story end" SOUND=1 bench/whole_program/run.sh
+#        ROUNDS=1 RUN_SECONDS=10 PHASES="title end" PIPEWIRE=1 bench/whole_program/run.sh
 # Every single run is kept in build/whole_program/runs.txt.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -34,6 +40,7 @@ rounds=${ROUNDS:-5}
 run_seconds=${RUN_SECONDS:-10}
 phases=${PHASES:-title story end}
 sound=${SOUND:-0}
+pipewire=${PIPEWIRE:-0}
 soundfont=/usr/share/sounds/sf2/default-GM.sf2
 
 echo "Building powapon and the bare program..."
@@ -52,7 +59,11 @@ launch=$root/build/whole_program/launch_timed
 
 start_x_server
 start_window_manager
-if [ "$sound" = 1 ]; then
+sound_servers=()
+if [ "$pipewire" = 1 ]; then
+  start_pipewire
+  echo "Sound: PipeWire ($(pipewire --version | awk '/Linked/ { print $NF }')) with pipewire-pulse and a null sink"
+elif [ "$sound" = 1 ]; then
   start_sound_server
   echo "Sound: a PulseAudio server with a null sink"
 else
@@ -70,8 +81,8 @@ press() {
   xdotool key --clearmodifiers --delay "$delay" $(yes space | head -n "$n")
 }
 
-# One run of one program in one phase; appends "cpu_ms peak_kb startup_ms wakes_per_s" to the
-# results file.
+# One run of one program in one phase; appends "cpu_ms peak_kb startup_ms wakes_per_s
+# server_wakes_per_s" to the results file.
 run_once() {
   local who=$1 program=$2 phase=$3 out=$scratch/launch.out
   : >"$out"
@@ -98,6 +109,8 @@ run_once() {
   local before woken
   before=$(cpu_ms "$pid")
   read -r woken _ < <(wakes "$pid")
+  local server_before
+  server_before=$(server_wakes)
   if [ "$phase" = story ]; then
     # Steps 1 to 199 spread over the measured window; the shakes come with the first step of each range.
     press "$window" 199 $((run_seconds * 1000 / 220)) &
@@ -110,20 +123,24 @@ run_once() {
   local after peak awake
   after=$(cpu_ms "$pid")
   read -r awake _ < <(wakes "$pid")
+  local server_after
+  server_after=$(server_wakes)
   peak=$(peak_kb "$pid")
+  [ "$pipewire" = 1 ] && [ "$who" = ours ] && echo "$phase: PipeWire's graph runs in cycles of $(pipewire_cycle) frames"
   kill -TERM "$pid"
   wait "$launcher" || true
   program=""
   local result
   result="$(awk -v a="$after" -v b="$before" 'BEGIN { print a - b }') $peak $startup"
   result="$result $(awk -v a="$awake" -v b="$woken" -v s="$run_seconds" 'BEGIN { printf "%.1f", (a - b) / s }')"
+  result="$result $(awk -v a="$server_after" -v b="$server_before" -v s="$run_seconds" 'BEGIN { printf "%.1f", (a - b) / s }')"
   echo "$result" >>"$scratch/$phase.$who"
   echo "$phase $who $result" >>"$runs"
 }
 
 
 runs=$root/build/whole_program/runs.txt
-echo "phase program cpu_ms peak_kb startup_ms wakes_per_s" >"$runs"
+echo "phase program cpu_ms peak_kb startup_ms wakes_per_s server_wakes_per_s" >"$runs"
 
 soundfont_kb=0
 [ -e "$soundfont" ] && soundfont_kb=$(( $(stat -L -c %s "$soundfont") / 1024 ))
@@ -144,13 +161,19 @@ for phase in $phases; do
   b_mem=$(column_median "$scratch/$phase.bare" 2); o_mem=$(column_median "$scratch/$phase.ours" 2)
   b_up=$(column_median "$scratch/$phase.bare" 3); o_up=$(column_median "$scratch/$phase.ours" 3)
   b_wake=$(column_median "$scratch/$phase.bare" 4); o_wake=$(column_median "$scratch/$phase.ours" 4)
+  b_server=$(column_median "$scratch/$phase.bare" 5); o_server=$(column_median "$scratch/$phase.ours" 5)
   awk -v p="$phase" -v s="$run_seconds" -v bc="$b_cpu" -v oc="$o_cpu" -v bm="$b_mem" -v om="$o_mem" \
-      -v bu="$b_up" -v ou="$o_up" -v bw="$b_wake" -v ow="$o_wake" -v sf="$soundfont_kb" 'BEGIN {
+      -v bu="$b_up" -v ou="$o_up" -v bw="$b_wake" -v ow="$o_wake" -v sf="$soundfont_kb" \
+      -v bs="$b_server" -v os="$o_server" -v servers="${#sound_servers[@]}" 'BEGIN {
     wake_target = p == "title" ? "15/s" : p == "end" ? "5/s" : ""
     printf "%-6s %-28s %10.0f %10.0f %10.2f %8s\n", p, "CPU ms in " s " s", bc, oc, (bc > 0 ? oc / bc : 0), (p == "title" ? "1.2" : "")
     printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "wake-ups a second", bw, ow, (bw > 0 ? ow / bw : 0), wake_target
     printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "start-up ms", bu, ou, ou / bu, "1.2"
     printf "%-6s %-28s %10.1f %10.1f %10.2f %8s\n", "", "peak memory MB", bm / 1024, om / 1024, om / bm, "1.15"
     printf "%-6s %-28s %10.1f %10.1f %10.2f\n", "", "peak memory MB, + SoundFont", (bm + sf) / 1024, om / 1024, om / (bm + sf)
+    if (servers > 0) {
+      printf "%-6s %-28s %10.1f %10.1f %10.2f\n", "", "server wake-ups a second", bs, os, (bs > 0 ? os / bs : 0)
+      printf "%-6s %-28s %10s %10.1f %10s %8s\n", "", "server wake-ups for ours", "", os - bs, "", "60/s"
+    }
   }'
 done

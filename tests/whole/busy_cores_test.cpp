@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // out, since a stream may start and end on an empty buffer without a listener hearing a gap.
 // Stopping the program for longer than its buffer afterwards shows that the check sees a real
 // dropout.
-TEST_F(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
+TEST_P(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   StartPlaying();
   if (HasFatalFailure()) return;
   std::this_thread::sleep_for(3s);
@@ -49,6 +49,8 @@ TEST_F(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
       << "a stopped program's stream showed no underrun: the check cannot see dropouts";
   EXPECT_TRUE(program_.Program().Running());
 }
+
+INSTANTIATE_TEST_SUITE_P(, MusicOnASoundServer, kBothSoundServers, ServerName);
 
 }  // namespace
 }  // namespace powapon::testing

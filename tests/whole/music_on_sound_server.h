@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "eventually.h"
 #include "private_sound_server.h"
@@ -16,8 +18,8 @@ namespace powapon::testing {
 // pactl takes a few milliseconds a call; polling it faster only loads the machine.
 inline constexpr auto kPactlEvery = std::chrono::milliseconds(250);
 
-// The program on a screen and a PulseAudio server of the test's own.
-class MusicOnASoundServer : public ::testing::Test {
+// The program on a screen and a sound server of the test's own, of the kind the test is run with.
+class MusicOnASoundServer : public ::testing::TestWithParam<SoundServerKind> {
  protected:
   // Starts the program with the tunes and waits for its window and its playback stream.
   void StartPlaying() {
@@ -39,9 +41,15 @@ class MusicOnASoundServer : public ::testing::Test {
     return now && now->index == stream_.index && !now->corked;
   }
 
-  PrivateSoundServer server_;
+  PrivateSoundServer server_{GetParam()};
   ProgramOnScreen program_;
   PrivateSoundServer::Stream stream_;
 };
+
+// Every test of the fixture runs on both servers, named after each:
+// INSTANTIATE_TEST_SUITE_P(, MusicOnASoundServer, kBothSoundServers, ServerName).
+inline const auto kBothSoundServers = ::testing::Values(SoundServerKind::kPulseAudio, SoundServerKind::kPipeWire);
+inline std::string ServerName(const ::testing::TestParamInfo<SoundServerKind>& kind) { return KindName(kind.param); }
+inline void PrintTo(SoundServerKind kind, std::ostream* out) { *out << KindName(kind); }
 
 }  // namespace powapon::testing

@@ -44,7 +44,7 @@ void ExpectTheNextRoundOnTheBeat(const std::vector<float>& sound, long start, do
 
 // The music plays on one stream from start-up to the end: the switch to the second tune at step 60
 // keeps the stream (a new one would be a gap in the sound), and the stream ends with the program.
-TEST_F(MusicOnASoundServer, OneStreamFromStartUpThroughTheTuneSwitchToTheEnd) {
+TEST_P(MusicOnASoundServer, OneStreamFromStartUpThroughTheTuneSwitchToTheEnd) {
   StartPlaying();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(Throughout([&] { return StillPlays(); }, 2s, kPactlEvery)) << "the title loop's music stopped";
@@ -69,7 +69,7 @@ TEST_F(MusicOnASoundServer, OneStreamFromStartUpThroughTheTuneSwitchToTheEnd) {
 
 // The title tune as it reaches the sound card: its second round starts exactly one tune's length
 // after its first, with no pause at the seam.
-TEST_F(MusicOnASoundServer, TheTitleTuneLoopsOnTheBeat) {
+TEST_P(MusicOnASoundServer, TheTitleTuneLoopsOnTheBeat) {
   MonitorRecording recording(server_, kRate);
   StartPlaying();
   if (HasFatalFailure()) return;
@@ -83,9 +83,9 @@ TEST_F(MusicOnASoundServer, TheTitleTuneLoopsOnTheBeat) {
   ExpectTheNextRoundOnTheBeat(recording.Sound(), first.at, length, "uu");
 }
 
-// The sixtieth press: "uu.mid" is cut and "88.mid" starts from its beginning within 50 ms, alone;
+// The sixtieth press: "uu.mid" is cut and "88.mid" starts from its beginning within 100 ms, alone;
 // its rounds then follow each other on the beat too.
-TEST_F(MusicOnASoundServer, TheTuneSwitchAtStepSixtyIsHeardAtOnceAndTheNewTuneLoopsOnTheBeat) {
+TEST_P(MusicOnASoundServer, TheTuneSwitchAtStepSixtyIsHeardAtOnceAndTheNewTuneLoopsOnTheBeat) {
   MonitorRecording recording(server_, kRate);
   StartPlaying();
   if (HasFatalFailure()) return;
@@ -104,12 +104,35 @@ TEST_F(MusicOnASoundServer, TheTuneSwitchAtStepSixtyIsHeardAtOnceAndTheNewTuneLo
   const Match start = BestMatch(sound, std::span(reference).first(kRate), pressedAt - kRate / 10, pressedAt + kRate);
   EXPECT_GT(start.correlation, 0.95) << "the new tune is not heard alone and whole from its start";
   const auto heard = std::chrono::duration<double, std::milli>(recording.HeardAt(std::size_t(start.at)) - pressed);
-  EXPECT_LE(heard.count(), 50) << "the switch was heard " << heard.count() << " ms after the press";
+  EXPECT_LE(heard.count(), 100) << "the switch was heard " << heard.count() << " ms after the press";
   RecordProperty("switch_heard_ms", std::to_string(heard.count()));
 
   ASSERT_TRUE(RecordedFor(recording, double(start.at) / kRate + length + 5));
   ExpectTheNextRoundOnTheBeat(recording.Sound(), start.at, length, "88");
 }
+
+// With "88.mid" missing the sixtieth press stops "uu.mid" and plays nothing in its place: the
+// program's stream is corked, so that the server no longer plays silence for it.
+TEST_P(MusicOnASoundServer, AMissingSecondTuneCorksTheStream) {
+  StartPlaying();
+  if (HasFatalFailure()) return;
+  std::filesystem::remove(Tune(program_, "88.mid"));
+  ASSERT_TRUE(program_.Press("Return", 59));
+  ASSERT_TRUE(StillPlays());
+
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(program_.Press("Return"));
+  ASSERT_TRUE(ShowsOneOf(program_, {"9", "10"})) << "step 60 was not reached";
+  std::optional<PrivateSoundServer::Stream> stream;
+  ASSERT_TRUE(Eventually([&] { return (stream = server_.StreamOf(Pid())) && stream->corked; }, 10s, 100ms))
+      << (stream ? "the stream still plays" : "the program's stream is gone");
+  const auto corked = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed);
+  EXPECT_LE(corked.count(), 1000) << "the stream was corked " << corked.count() << " ms after the press";
+  EXPECT_EQ(stream->index, stream_.index) << "the program opened a new stream";
+  EXPECT_TRUE(program_.Program().Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MusicOnASoundServer, kBothSoundServers, ServerName);
 
 }  // namespace
 }  // namespace powapon::testing

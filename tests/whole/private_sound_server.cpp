@@ -14,7 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr const char* kSinkName = "powapon_test_sink";
+// A loaded machine may take its time starting a server.
+constexpr auto kStartTimeout = 30s;
 
 std::string ReadFrom(const fs::path& path, std::size_t from, std::size_t to) {
   std::ifstream file(path, std::ios::binary);
@@ -27,32 +31,111 @@ std::string ReadFrom(const fs::path& path, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-PrivateSoundServer::PrivateSoundServer() : scratch_("powapon-sound-") {
-  socket_ = scratch_.Path() / "pulse.sock";
-  log_ = scratch_.Path() / "pulse.log";
-  for (const char* folder : {"home", "config", "runtime", "state"}) fs::create_directory(scratch_.Path() / folder);
-  fs::permissions(scratch_.Path() / "runtime", fs::perms::owner_all);
+std::string KindName(SoundServerKind kind) { return kind == SoundServerKind::kPipeWire ? "PipeWire" : "PulseAudio"; }
 
-  // No default script (-n): the server has the null sink and the socket we load and nothing else.
-  // The null sink does without rewinds: with them, this server left every other new stream
-  // stalled, its buffer full and never read.
+PrivateSoundServer::PrivateSoundServer(SoundServerKind kind) : kind_(kind), scratch_("powapon-sound-") {
+  const fs::path runtime = scratch_.Path() / "runtime";
+  socket_ = kind == SoundServerKind::kPipeWire ? runtime / "pulse" / "native" : scratch_.Path() / "pulse.sock";
+  log_ = scratch_.Path() / "server.log";
+  for (const char* folder : {"home", "config", "runtime", "state"}) fs::create_directory(scratch_.Path() / folder);
+  fs::permissions(runtime, fs::perms::owner_all);
+  Start();
+}
+
+PrivateSoundServer::~PrivateSoundServer() { Stop(); }
+
+void PrivateSoundServer::Restart() {
+  Stop();
+  Start();
+}
+
+void PrivateSoundServer::Start() {
   const std::map<std::string, std::string> environment = {
       {"HOME", (scratch_.Path() / "home").string()},
       {"XDG_CONFIG_HOME", (scratch_.Path() / "config").string()},
       {"XDG_RUNTIME_DIR", (scratch_.Path() / "runtime").string()},
+      {"XDG_STATE_HOME", (scratch_.Path() / "state").string()},
       {"PULSE_RUNTIME_PATH", (scratch_.Path() / "runtime").string()},
       {"PULSE_STATE_PATH", (scratch_.Path() / "state").string()},
   };
-  server_ = std::make_unique<Process>(
-      std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                               "--use-pid-file=no", "--no-cpu-limit",
-                               std::string("--load=module-null-sink norewinds=1 sink_name=") + kSinkName,
-                               "--load=module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1",
-                               "-vvv", "--log-target=file:" + log_.string()},
-      environment, (scratch_.Path() / "pulseaudio.out").string());
+  // A socket left by the last run would pass for the new server's.
+  fs::remove(socket_);
+  if (kind_ == SoundServerKind::kPipeWire) {
+    StartPipeWire(environment);
+  } else {
+    StartPulseAudio(environment);
+  }
+  if (!Eventually([&] { return FindSink(); }, kStartTimeout, 100ms)) Fail("it shows no null sink");
+}
 
-  const bool answers = Eventually([&] { return !server_->Running() || Pactl({"info"}).has_value(); },
-                                  std::chrono::seconds(30), std::chrono::milliseconds(100));
+void PrivateSoundServer::StartPulseAudio(const std::map<std::string, std::string>& environment) {
+  // No default script (-n): the server has the null sink and the socket we load and nothing else.
+  // The null sink does without rewinds: with them, this server left every other new stream
+  // stalled, its buffer full and never read.
+  Process& server =
+      Launch({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+              "--no-cpu-limit", std::string("--load=module-null-sink norewinds=1 sink_name=") + kSinkName,
+              "--load=module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1", "-vvv",
+              "--log-target=stderr"},
+             environment, log_.filename().string());
+  if (!Eventually([&] { return !server.Running() || Pactl({"info"}).has_value(); }, kStartTimeout, 100ms) ||
+      !server.Running()) {
+    Fail("pulseaudio does not answer");
+  }
+}
+
+// pipewire first, wireplumber to link the streams, then pipewire-pulse, each waited for by its
+// socket; the null sink is made through pipewire-pulse. pipewire and pipewire-pulse log at the
+// level that reports dropouts, both into the one log.
+void PrivateSoundServer::StartPipeWire(const std::map<std::string, std::string>& base) {
+  const fs::path runtime = scratch_.Path() / "runtime";
+  const fs::path bus = runtime / "bus";
+  fs::remove(bus);
+  fs::remove(runtime / "pipewire-0");
+  auto environment = base;
+  // pipewire-pulse would make its socket in PulseAudio's runtime folder, not in pulse/ under
+  // XDG_RUNTIME_DIR.
+  environment.erase("PULSE_RUNTIME_PATH");
+  environment.erase("PULSE_STATE_PATH");
+  environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus.string();
+  Launch({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus.string()}, environment,
+         "dbus.out");
+  if (!Eventually([&] { return fs::exists(bus); }, kStartTimeout, 50ms)) Fail("dbus-daemon made no bus");
+
+  auto logged = environment;
+  logged["PIPEWIRE_DEBUG"] = "3";
+  Launch({"pipewire"}, logged, log_.filename().string());
+  if (!Eventually([&] { return fs::exists(runtime / "pipewire-0"); }, kStartTimeout, 50ms))
+    Fail("pipewire made no socket");
+  Launch({"wireplumber"}, environment, "wireplumber.out");
+  Launch({"pipewire-pulse"}, logged, log_.filename().string());
+  if (!Eventually([&] { return fs::exists(socket_) && Pactl({"info"}).has_value(); }, kStartTimeout, 100ms))
+    Fail("pipewire-pulse does not answer");
+  if (!Pactl({"load-module", "module-null-sink", std::string("sink_name=") + kSinkName}) ||
+      !Pactl({"set-default-sink", kSinkName})) {
+    Fail("pipewire-pulse made no null sink");
+  }
+}
+
+Process& PrivateSoundServer::Launch(const std::vector<std::string>& argv,
+                                    const std::map<std::string, std::string>& environment, const std::string& output) {
+  processes_.push_back(std::make_unique<Process>(argv, environment, (scratch_.Path() / output).string()));
+  return *processes_.back();
+}
+
+void PrivateSoundServer::Stop() {
+  while (!processes_.empty()) processes_.pop_back();
+  sinkIndex_ = -1;
+}
+
+void PrivateSoundServer::Fail(const std::string& what) {
+  const std::size_t size = LogMark();
+  const std::string output = ReadFrom(log_, size > 4096 ? size - 4096 : 0, size);
+  Stop();
+  throw std::runtime_error("the private " + KindName(kind_) + " server did not start: " + what + "\n" + output);
+}
+
+bool PrivateSoundServer::FindSink() {
   // "list short sinks": one line a sink, its index first and its name second.
   std::istringstream sinks(Pactl({"list", "short", "sinks"}).value_or(""));
   for (std::string line; std::getline(sinks, line);) {
@@ -61,14 +144,8 @@ PrivateSoundServer::PrivateSoundServer() : scratch_("powapon-sound-") {
     std::string name;
     if (fields >> index >> name && name == kSinkName) sinkIndex_ = index;
   }
-  if (!answers || !server_->Running() || sinkIndex_ < 0) {
-    const std::string output = ReadFrom(scratch_.Path() / "pulseaudio.out", 0, 4096);
-    server_.reset();
-    throw std::runtime_error("the private sound server did not start: " + output);
-  }
+  return sinkIndex_ >= 0;
 }
-
-PrivateSoundServer::~PrivateSoundServer() { server_.reset(); }
 
 std::map<std::string, std::string> PrivateSoundServer::Environment() const {
   // The cookie and client settings are the scratch folder's too: a client never writes the
@@ -150,17 +227,23 @@ std::size_t PrivateSoundServer::LogMark() const {
 
 std::vector<std::string> PrivateSoundServer::Underruns(const std::string& mediaName, std::size_t from,
                                                        std::size_t to) const {
-  // The server's threads share the log, so a line may be broken by another's; looking for the
-  // words alone still finds it.
-  const std::string ofStream = " underrun of '" + mediaName + "'";
+  // The server's threads (and for PipeWire its two processes) share the log, so a line may be
+  // broken by another's; looking for the words alone still finds it.
+  const auto ofStream = [&](const std::string& line) {
+    if (kind_ == SoundServerKind::kPipeWire) {
+      return line.find("[" + mediaName + "]: UNDERFLOW") != std::string::npos ||
+             (line.find("(" + mediaName + "-") != std::string::npos &&
+              line.find(") client too slow!") != std::string::npos);
+    }
+    const auto at = line.find(" underrun of '" + mediaName + "'");
+    if (at == std::string::npos) return false;
+    const std::string before = line.substr(0, at);
+    return before.ends_with("Actual") || before.ends_with("Implicit");
+  };
   std::vector<std::string> lines;
   std::istringstream log(ReadFrom(log_, from, to));
-  for (std::string line; std::getline(log, line);) {
-    const auto at = line.find(ofStream);
-    if (at == std::string::npos) continue;
-    const std::string before = line.substr(0, at);
-    if (before.ends_with("Actual") || before.ends_with("Implicit")) lines.push_back(line);
-  }
+  for (std::string line; std::getline(log, line);)
+    if (ofStream(line)) lines.push_back(line);
   return lines;
 }
 

@@ -15,17 +15,31 @@
 
 namespace powapon::testing {
 
-// A PulseAudio server of the test's own: one null sink, a socket and a debug log in a scratch
-// folder, and its home, runtime and state folders there too, so that neither it nor its clients
-// touch the user's own sound server or settings.
+// The two sound servers a desktop plays through: PulseAudio itself, or PipeWire with its server for
+// PulseAudio clients (pipewire-pulse) and its session manager (wireplumber).
+enum class SoundServerKind { kPulseAudio, kPipeWire };
+
+// "PulseAudio" or "PipeWire", as test names carry it.
+std::string KindName(SoundServerKind kind);
+
+// A sound server of the test's own: one null sink, a socket and a log in a scratch folder, and its
+// home, runtime, config and state folders there too (and, for PipeWire, a session bus of its own),
+// so that neither it nor its clients touch the user's own sound server or settings. Both kinds
+// are asked through pactl, which pipewire-pulse answers as PulseAudio does.
 class PrivateSoundServer {
  public:
   // Starts the server and waits until it answers; throws when it does not.
-  PrivateSoundServer();
-  // Stops the server by its id and removes the scratch folder.
+  explicit PrivateSoundServer(SoundServerKind kind = SoundServerKind::kPulseAudio);
+  // Stops every process it started by its id and removes the scratch folder.
   ~PrivateSoundServer();
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+  SoundServerKind Kind() const { return kind_; }
+
+  // Stops the server (for PipeWire the whole stack) and starts it again on the same socket and
+  // folders, with the null sink set up again; returns once it answers, throws when it does not.
+  void Restart();
 
   // What a client's environment needs to play on this server and on no other.
   std::map<std::string, std::string> Environment() const;
@@ -45,10 +59,13 @@ class PrivateSoundServer {
   // The stream that process plays now, if any.
   std::optional<Stream> StreamOf(pid_t pid) const;
 
-  // A place in the server's log: its length now. Marks bound the span an underrun check looks at.
+  // A place in the server's log: its length now. Marks bound the span an underrun check looks at;
+  // the log goes on across a restart.
   std::size_t LogMark() const;
-  // The underruns ("Actual underrun of '...'" or "Implicit underrun of '...'") the server logged
-  // between two marks for streams of that media name, one log line each.
+  // The dropouts the server logged between two marks for streams of that media name, one log line
+  // each. PulseAudio: "Actual underrun of '...'" or "Implicit underrun of '...'", the stream's
+  // buffer ran dry. PipeWire: "[...]: UNDERFLOW" (the same, from pipewire-pulse) or "(...) client
+  // too slow!" (the stream's node missed its turn in the graph's cycle, which is as audible).
   std::vector<std::string> Underruns(const std::string& mediaName, std::size_t from, std::size_t to) const;
 
   const std::filesystem::path& LogFile() const { return log_; }
@@ -56,12 +73,23 @@ class PrivateSoundServer {
   std::string Monitor() const;
 
  private:
+  void Start();
+  void Stop();
+  void StartPulseAudio(const std::map<std::string, std::string>& environment);
+  void StartPipeWire(const std::map<std::string, std::string>& environment);
+  // Starts a process of the server, its output into the scratch folder's file of that name.
+  Process& Launch(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                  const std::string& output);
+  bool FindSink();
+  [[noreturn]] void Fail(const std::string& what);
   std::optional<std::string> Pactl(const std::vector<std::string>& arguments) const;
 
+  SoundServerKind kind_;
   TempFolder scratch_;
   std::filesystem::path socket_;
   std::filesystem::path log_;
-  std::unique_ptr<Process> server_;
+  // In the order they were started; stopped the other way round.
+  std::vector<std::unique_ptr<Process>> processes_;
   int sinkIndex_ = -1;
 };
 
