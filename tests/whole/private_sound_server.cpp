@@ -58,8 +58,9 @@ void PrivateSoundServer::Start() {
       {"PULSE_RUNTIME_PATH", (scratch_.Path() / "runtime").string()},
       {"PULSE_STATE_PATH", (scratch_.Path() / "state").string()},
   };
-  // A socket left by the last run would pass for the new server's.
+  // Sockets left by the last run would pass for the new server's.
   fs::remove(socket_);
+  fs::remove(scratch_.Path() / "cli");
   if (kind_ == SoundServerKind::kPipeWire) {
     StartPipeWire(environment);
   } else {
@@ -72,12 +73,12 @@ void PrivateSoundServer::StartPulseAudio(const std::map<std::string, std::string
   // No default script (-n): the server has the null sink and the socket we load and nothing else.
   // The null sink does without rewinds: with them, this server left every other new stream
   // stalled, its buffer full and never read.
-  Process& server =
-      Launch({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-              "--no-cpu-limit", std::string("--load=module-null-sink norewinds=1 sink_name=") + kSinkName,
-              "--load=module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1", "-vvv",
-              "--log-target=stderr"},
-             environment, log_.filename().string());
+  Process& server = Launch(
+      {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+       "--no-cpu-limit", std::string("--load=module-null-sink norewinds=1 sink_name=") + kSinkName,
+       "--load=module-native-protocol-unix socket=" + socket_.string() + " auth-anonymous=1",
+       "--load=module-cli-protocol-unix socket=" + (scratch_.Path() / "cli").string(), "-vvv", "--log-target=stderr"},
+      environment, log_.filename().string());
   if (!Eventually([&] { return !server.Running() || Pactl({"info"}).has_value(); }, kStartTimeout, 100ms) ||
       !server.Running()) {
     Fail("pulseaudio does not answer");
@@ -121,6 +122,16 @@ Process& PrivateSoundServer::Launch(const std::vector<std::string>& argv,
                                     const std::map<std::string, std::string>& environment, const std::string& output) {
   processes_.push_back(std::make_unique<Process>(argv, environment, (scratch_.Path() / output).string()));
   return *processes_.back();
+}
+
+// This pactl cannot end a stream; pacmd finds the server's command socket, and its process id, in
+// the folder it is given.
+bool PrivateSoundServer::KillStream(int index) const {
+  if (kind_ != SoundServerKind::kPulseAudio || processes_.empty()) return false;
+  std::ofstream(scratch_.Path() / "pid") << processes_.front()->pid() << '\n';
+  return RunCommand({"pacmd", "kill-sink-input", std::to_string(index)},
+                    {{"PULSE_RUNTIME_PATH", scratch_.Path().string()}}, 10s)
+      .has_value();
 }
 
 void PrivateSoundServer::Stop() {

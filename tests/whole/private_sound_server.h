@@ -40,6 +40,9 @@ class PrivateSoundServer {
   // Stops the server (for PipeWire the whole stack) and starts it again on the same socket and
   // folders, with the null sink set up again; returns once it answers, throws when it does not.
   void Restart();
+  // The two halves of a restart, for a test that looks in between.
+  void Stop();
+  void Start();
 
   // What a client's environment needs to play on this server and on no other.
   std::map<std::string, std::string> Environment() const;
@@ -58,6 +61,9 @@ class PrivateSoundServer {
   std::optional<std::vector<Stream>> Streams() const;
   // The stream that process plays now, if any.
   std::optional<Stream> StreamOf(pid_t pid) const;
+  // Ends a playback stream as the desktop's mixer or an unplugged device does; PulseAudio only
+  // (false on PipeWire).
+  bool KillStream(int index) const;
 
   // A place in the server's log: its length now. Marks bound the span an underrun check looks at;
   // the log goes on across a restart.
@@ -73,8 +79,6 @@ class PrivateSoundServer {
   std::string Monitor() const;
 
  private:
-  void Start();
-  void Stop();
   void StartPulseAudio(const std::map<std::string, std::string>& environment);
   void StartPipeWire(const std::map<std::string, std::string>& environment);
   // Starts a process of the server, its output into the scratch folder's file of that name.
