@@ -103,6 +103,20 @@ pipewire_cycle() {
     grep -oE "R $id [0-9]+ [0-9]+" | tail -1 | awk '{ print $3 "/" $4 }' || true
 }
 
+# Starts a program through launch_timed (path in `launch`) and waits for its window. Sets `program`
+# and `launched_pid` (the program's), `launcher` (launch_timed's, to wait for) and `shown_ms` (from
+# launch to the mapped window); exits when no window came.
+launch_and_wait() {
+  local out=$scratch/launch.out
+  : >"$out"
+  "$launch" "$1" >"$out" 2>>"$scratch/programs.log" &
+  launcher=$!
+  for _ in $(seq 400); do [ -s "$out" ] && break; sleep 0.05; done
+  read -r launched_pid shown_ms <"$out"
+  program=$launched_pid
+  [ "$shown_ms" != "-1.0" ] || { echo "$1 showed no window" >&2; exit 1; }
+}
+
 clock_ticks=$(getconf CLK_TCK)
 # CPU time of a process so far in milliseconds: utime + stime, all threads.
 cpu_ms() { awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / hz }' "/proc/$1/stat"; }

@@ -54,9 +54,8 @@ first_sound() {
 
 # One run with the SoundFont given; prints "first_sound_ms peak_kb".
 run_once() {
-  local font=$1 recording=$scratch/monitor.raw out=$scratch/launch.out
+  local font=$1 recording=$scratch/monitor.raw
   mount --bind "$font" "$(readlink -f "$default_font")"
-  : >"$out"
   parec --raw --format=s16le --channels=1 --rate="$rate" --latency-msec=5 -d bench.monitor >"$recording" &
   local recorder=$!
   local recording_from
@@ -66,13 +65,8 @@ run_once() {
   recording_from=$(( $(now_ns) - $(stat -c %s "$recording") / 2 * 1000000000 / rate ))
   local launched
   launched=$(now_ns)
-  "$launch" "$scratch/app/powapon" >"$out" 2>>"$scratch/programs.log" &
-  local launcher=$!
-  for _ in $(seq 400); do [ -s "$out" ] && break; sleep 0.05; done
-  local pid shown_ms
-  read -r pid shown_ms <"$out"
-  program=$pid
-  [ "$shown_ms" != "-1.0" ] || { echo "no window" >&2; exit 1; }
+  launch_and_wait "$scratch/app/powapon"
+  local pid=$launched_pid
   sleep 4
   local peak
   peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")

@@ -84,18 +84,9 @@ press() {
 # One run of one program in one phase; appends "cpu_ms peak_kb startup_ms wakes_per_s
 # server_wakes_per_s" to the results file.
 run_once() {
-  local who=$1 program=$2 phase=$3 out=$scratch/launch.out
-  : >"$out"
-  "$launch" "$program" >"$out" 2>>"$scratch/programs.log" &
-  local launcher=$!
-  for _ in $(seq 400); do [ -s "$out" ] && break; sleep 0.05; done
-  local pid startup
-  read -r pid startup <"$out"
-  program=$pid
-  if [ "$startup" = "-1.0" ]; then
-    echo "$who showed no window" >&2
-    exit 1
-  fi
+  local who=$1 phase=$3
+  launch_and_wait "$2"
+  local pid=$launched_pid startup=$shown_ms
   local window=""
   for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$window" ] && break
