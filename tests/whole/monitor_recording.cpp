@@ -16,8 +16,14 @@ extern char** environ;
 namespace powapon::testing {
 
 MonitorRecording::MonitorRecording(const PrivateSoundServer& server, int rate) : rate_(rate) {
-  std::vector<std::string> argv = {"parec",        "--device=" + server.Monitor(), "--rate=" + std::to_string(rate),
-                                   "--channels=1", "--format=float32le",           "--latency-msec=10"};
+  // Small pieces put the sound on the clock closely. PipeWire, though, runs its whole graph at the
+  // shortest latency a stream asks for: 10 ms would drive it at 256-frame cycles, where its server for
+  // PulseAudio clients misses turns (a gap in what is recorded), while the program alone lets it run
+  // the 2048-frame cycles a listener's desktop runs.
+  const int latencyMs = server.Kind() == SoundServerKind::kPipeWire ? 50 : 10;
+  std::vector<std::string> argv = {
+      "parec",        "--device=" + server.Monitor(), "--rate=" + std::to_string(rate),
+      "--channels=1", "--format=float32le",           "--latency-msec=" + std::to_string(latencyMs)};
   const auto extra = server.Environment();
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) {
