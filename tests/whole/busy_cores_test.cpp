@@ -50,9 +50,9 @@ TEST_P(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   EXPECT_TRUE(program_.Program().Running());
 }
 
-// PulseAudio only: with every core busy PipeWire's server for PulseAudio clients still misses a
-// turn in the graph's cycle now and then (two in 19 s at worst so far), a dropout this program
-// cannot prevent from its side; bench/busy_cores_soak/run.sh counts them over five minutes.
+// PulseAudio only: with every core busy, PipeWire still logs now and then that the program's stream
+// missed its turn in the graph's cycle ("client too slow", two in 19 s at worst so far), though the
+// stream's buffer holds seconds; bench/busy_cores_soak/run.sh counts these over five minutes.
 INSTANTIATE_TEST_SUITE_P(, MusicOnASoundServer, ::testing::Values(SoundServerKind::kPulseAudio), ServerName);
 
 }  // namespace
