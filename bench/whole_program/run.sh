@@ -22,7 +22,10 @@
 # wireplumber, pipewire-pulse and a null sink; needs the pipewire-pulse and wireplumber packages).
 # With either server the table also gives the server's own wake-ups a second in the measured
 # window (voluntary context switches of pulseaudio, or of pipewire, pipewire-pulse and
-# wireplumber), and what our program adds to them over the bare one, which plays nothing.
+# wireplumber), and what our program adds to them over the bare one, which plays nothing. Last, the
+# same is measured for stock players of a tone beside the bare program, with their own wake-ups: pacat
+# (a client of the PulseAudio protocol, as we are) asking for 2 s of latency, and on PipeWire also
+# pw-play (a native PipeWire client, with no pipewire-pulse in the path) asking for 1 s.
 #
 # Targets: with the music playing, at most 15 wake-ups a second at the title loop and 5 from step
 # 200 on, and CPU at the title loop at most 1.2x the bare program's; without a sound server,
@@ -168,3 +171,40 @@ for phase in $phases; do
     }
   }'
 done
+
+# Wake-ups a second over the measured window of the sound servers (less what they make beside the
+# bare program alone) and of a reference player started by the command given, beside the bare program.
+reference_wakes() {
+  launch_and_wait "$bare"
+  "$@" >>"$scratch/players.log" 2>&1 &
+  local player=$!
+  pids+=("$player")
+  sleep 3
+  local server_before before
+  server_before=$(server_wakes)
+  read -r before _ < <(wakes "$player")
+  sleep "$run_seconds"
+  local server_after after
+  server_after=$(server_wakes)
+  read -r after _ < <(wakes "$player")
+  kill "$player" "$program"
+  wait "$launcher" || true
+  program=""
+  awk -v sa="$server_after" -v sb="$server_before" -v a="$after" -v b="$before" -v s="$run_seconds" -v bs="$b_server" \
+    'BEGIN { printf "%.1f %.1f", (sa - sb) / s - bs, (a - b) / s }'
+}
+
+if [ ${#sound_servers[@]} -gt 0 ]; then
+  printf '\nThe same tune-less measure for stock players beside the bare program, against ours (last phase):\n'
+  printf '%-40s %14s %14s\n' player "server wakes/s" "player wakes/s"
+  printf '%-40s %14.1f %14s\n' "powapon (server's, ours over bare)" "$(awk -v o="$o_server" -v b="$b_server" 'BEGIN { print o - b }')" ""
+  # Tones longer than the measure: pacat keeps the server's buffer full as it plays.
+  sox -n -r 22050 -c 2 -b 16 "$scratch/tone.wav" synth $((run_seconds + 300)) sine 440 vol 0.1
+  read -r server player <<<"$(reference_wakes pacat --latency-msec=2000 "$scratch/tone.wav")"
+  printf '%-40s %14.1f %14.1f\n' "pacat, 2 s latency" "$server" "$player"
+  if [ "$pipewire" = 1 ]; then
+    # A native PipeWire client at the graph's longest cycle: no pipewire-pulse in the path.
+    read -r server player <<<"$(reference_wakes pw-play --latency=1s "$scratch/tone.wav")"
+    printf '%-40s %14.1f %14.1f\n' "pw-play, native, 1 s latency" "$server" "$player"
+  fi
+fi
