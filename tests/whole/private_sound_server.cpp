@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,6 +18,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSinkName = "powapon_test_sink";
+
+// A number pactl gives, or -1 for one that is not a number or out of range: pipewire-pulse names
+// the sink of a stream not linked yet 4294967295.
+int NumberOrNone(const std::string& text) {
+  int number = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() ? number : -1;
+}
 // A loaded machine may take its time starting a server.
 constexpr auto kStartTimeout = 30s;
 
@@ -200,16 +209,16 @@ std::optional<std::vector<PrivateSoundServer::Stream>> PrivateSoundServer::Strea
     if (const auto index = value("Sink Input #")) {
       keep();
       streams.push_back({});
-      streams.back().index = std::stoi(*index);
+      streams.back().index = NumberOrNone(*index);
       sink = -1;
     } else if (streams.empty()) {
       continue;
     } else if (const auto at = value("Sink: ")) {
-      sink = std::stoi(*at);
+      sink = NumberOrNone(*at);
     } else if (const auto corked = value("Corked: ")) {
       streams.back().corked = *corked == "yes";
     } else if (const auto pid = value("application.process.id = ")) {
-      streams.back().pid = pid_t(std::stoi(*pid));
+      streams.back().pid = pid_t(NumberOrNone(*pid));
     } else if (const auto media = value("media.name = ")) {
       streams.back().mediaName = *media;
     } else if (const auto application = value("application.name = ")) {
