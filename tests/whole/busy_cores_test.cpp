@@ -5,24 +5,58 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "music_on_sound_server.h"
+#include "process.h"
+#include "support/temp_folder.h"
 
 namespace powapon::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
+// The graph cycle a PipeWire "client too slow!" line names ("pos:3321856"); empty for other lines.
+std::string CycleOf(const std::string& line) {
+  const auto at = line.find(" pos:");
+  return at == std::string::npos ? std::string() : line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+}
+
+// A stock client of the PulseAudio protocol playing a tone beside the program: pacat, at the
+// program's rate, asking for 2 s of latency. PipeWire serves both from the same thread of
+// pipewire-pulse, so a cycle that thread misses under the load is missed by both streams.
+class ReferenceTone {
+ public:
+  explicit ReferenceTone(const PrivateSoundServer& server) {
+    const std::string tone = (folder_.Path() / "tone.raw").string();
+    EXPECT_TRUE(RunCommand({"sox", "-n", "-r", "22050", "-c", "2", "-b", "16", "-e", "signed", "-t", "raw", tone,
+                            "synth", "60", "sine", "440", "vol", "0.1"}));
+    player_ = std::make_unique<Process>(
+        std::vector<std::string>{"pacat", "--client-name=reference", "--stream-name=reference", "--format=s16le",
+                                 "--rate=22050", "--channels=2", "--latency-msec=2000", tone},
+        server.Environment());
+    EXPECT_TRUE(Eventually([&] { return server.StreamOf(player_->pid()).has_value(); }, 10s, kPactlEvery))
+        << "the reference tone plays on no stream";
+  }
+
+ private:
+  TempFolder folder_;
+  std::unique_ptr<Process> player_;
+};
+
 // Every core kept busy beside the program does not starve its music: while the title loop runs,
 // the server logs no underrun of its stream. The first seconds of the stream and its end are left
-// out, since a stream may start and end on an empty buffer without a listener hearing a gap.
-// Stopping the program for longer than its buffer afterwards shows that the check sees a real
-// dropout.
+// out, since a stream may start and end on an empty buffer without a listener hearing a gap. On
+// PipeWire a cycle that pipewire-pulse missed for a stock client's stream beside ours as well is
+// the server's own under the load, and not counted against ours. Stopping the program for longer
+// than its buffer afterwards shows that the check sees a real dropout.
 TEST_P(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   StartPlaying();
   if (HasFatalFailure()) return;
+  const ReferenceTone reference(server_);
   std::this_thread::sleep_for(3s);
 
   const std::size_t from = server_.LogMark();
@@ -37,8 +71,13 @@ TEST_P(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   std::this_thread::sleep_for(1s);
   const std::size_t to = server_.LogMark();
   EXPECT_TRUE(StillPlays()) << "the music stopped";
-  const auto underruns = server_.Underruns(stream_.mediaName, from, to);
-  EXPECT_TRUE(underruns.empty()) << underruns.size() << " underruns of '" << stream_.mediaName << "', first "
+  std::set<std::string> missedByBoth;
+  for (const std::string& line : server_.Underruns("reference", from, to))
+    if (!CycleOf(line).empty()) missedByBoth.insert(CycleOf(line));
+  std::vector<std::string> underruns = server_.Underruns(stream_.mediaName, from, to);
+  std::erase_if(underruns, [&](const std::string& line) { return missedByBoth.contains(CycleOf(line)); });
+  EXPECT_TRUE(underruns.empty()) << underruns.size() << " underruns of '" << stream_.mediaName << "' ("
+                                 << missedByBoth.size() << " cycles missed by the reference too), first "
                                  << underruns.front();
 
   // Longer than all the sound the program hands on ahead.
@@ -50,10 +89,7 @@ TEST_P(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   EXPECT_TRUE(program_.Program().Running());
 }
 
-// PulseAudio only: with every core busy, PipeWire still logs now and then that the program's stream
-// missed its turn in the graph's cycle ("client too slow", two in 19 s at worst so far), though the
-// stream's buffer holds seconds; bench/busy_cores_soak/run.sh counts these over five minutes.
-INSTANTIATE_TEST_SUITE_P(, MusicOnASoundServer, ::testing::Values(SoundServerKind::kPulseAudio), ServerName);
+INSTANTIATE_TEST_SUITE_P(, MusicOnASoundServer, kBothSoundServers, ServerName);
 
 }  // namespace
 }  // namespace powapon::testing
