@@ -44,9 +44,11 @@ done
 LC_ALL=C pactl list sink-inputs | grep -q "application.process.id = \"$program\"" ||
   { echo "the program plays on no stream" >&2; exit 1; }
 if [ "$reference" = 1 ]; then
-  sox -n -r 22050 -c 2 -b 16 "$scratch/tone.wav" synth "$((busy_seconds + 60))" sine 440 vol 0.1
-  pacat --stream-name=reference --client-name=reference --latency-msec=2000 "$scratch/tone.wav" &
-  pids+=($!)
+  sox -n -r 22050 -c 2 -b 16 -e signed -t raw "$scratch/tone.raw" synth "$((busy_seconds + 60))" sine 440 vol 0.1
+  pacat --stream-name=reference --client-name=reference --format=s16le --rate=22050 --channels=2 \
+    --latency-msec=2000 "$scratch/tone.raw" &
+  reference_player=$!
+  pids+=("$reference_player")
 fi
 # A stream may start on an empty buffer without a listener hearing a gap.
 sleep 3
@@ -67,6 +69,9 @@ sleep "$busy_seconds"
 kill "${busy[@]}"
 to=$(stat -c %s "$sound_server_log")
 kill -0 "$program" || { echo "the program ended" >&2; exit 1; }
+if [ "$reference" = 1 ]; then
+  kill -0 "$reference_player" || { echo "the reference stream ended before the busy time did" >&2; exit 1; }
+fi
 
 # The dropouts the server logged in the busy time for the stream of one name, into a file.
 count_dropouts() {

@@ -200,7 +200,7 @@ if [ ${#sound_servers[@]} -gt 0 ]; then
   printf '%-40s %14.1f %14s\n' "powapon (server's, ours over bare)" "$(awk -v o="$o_server" -v b="$b_server" 'BEGIN { print o - b }')" ""
   # Tones longer than the measure: pacat keeps the server's buffer full as it plays.
   sox -n -r 22050 -c 2 -b 16 "$scratch/tone.wav" synth $((run_seconds + 300)) sine 440 vol 0.1
-  read -r server player <<<"$(reference_wakes pacat --latency-msec=2000 "$scratch/tone.wav")"
+  read -r server player <<<"$(reference_wakes pacat --file-format=wav --latency-msec=2000 "$scratch/tone.wav")"
   printf '%-40s %14.1f %14.1f\n' "pacat, 2 s latency" "$server" "$player"
   if [ "$pipewire" = 1 ]; then
     # A native PipeWire client at the graph's longest cycle: no pipewire-pulse in the path.
