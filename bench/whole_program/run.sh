@@ -195,7 +195,7 @@ reference_wakes() {
 }
 
 if [ ${#sound_servers[@]} -gt 0 ]; then
-  printf '\nThe same tune-less measure for stock players beside the bare program, against ours (last phase):\n'
+  printf '\nWake-ups a second for stock players of a tone beside the bare program, against ours (last phase):\n'
   printf '%-40s %14s %14s\n' player "server wakes/s" "player wakes/s"
   printf '%-40s %14.1f %14s\n' "powapon (server's, ours over bare)" "$(awk -v o="$o_server" -v b="$b_server" 'BEGIN { print o - b }')" ""
   # Tones longer than the measure: pacat keeps the server's buffer full as it plays.
