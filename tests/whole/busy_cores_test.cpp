@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "music_on_sound_server.h"
@@ -73,7 +74,7 @@ TEST_P(MusicOnASoundServer, BusyCoresCauseNoDropouts) {
   EXPECT_TRUE(StillPlays()) << "the music stopped";
   std::set<std::string> missedByBoth;
   for (const std::string& line : server_.Underruns("reference", from, to))
-    if (!CycleOf(line).empty()) missedByBoth.insert(CycleOf(line));
+    if (std::string cycle = CycleOf(line); !cycle.empty()) missedByBoth.insert(std::move(cycle));
   std::vector<std::string> underruns = server_.Underruns(stream_.mediaName, from, to);
   std::erase_if(underruns, [&](const std::string& line) { return missedByBoth.contains(CycleOf(line)); });
   EXPECT_TRUE(underruns.empty()) << underruns.size() << " underruns of '" << stream_.mediaName << "' ("

@@ -26,6 +26,7 @@ int NumberOrNone(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   return error == std::errc() && end == text.data() + text.size() ? number : -1;
 }
+
 // A loaded machine may take its time starting a server.
 constexpr auto kStartTimeout = 30s;
 
