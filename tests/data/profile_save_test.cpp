@@ -236,7 +236,8 @@ TEST_F(ProfileSave, ASaveRemovesTheNewFilesThatKilledSavesLeft) {
 
 // A save of the shipped profile killed at any moment leaves the old profile or the new one, never
 // anything else. A child saves two versions by turns until it is killed; the kills fall at random
-// points of that, most of them while a new file is being written, synced or renamed.
+// points of that. How many land inside a save depends on how fast the file system syncs, so the
+// kills go on until 100 have.
 TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   DataFiles first = Shipped();
   DataFiles second = first;
@@ -249,9 +250,12 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> delay(200, 20000);  // microseconds
   const std::set<std::string> atRest = {"my.dat", "name.dat"};
+  constexpr int kMidSaveKills = 100;
+  constexpr int kMostRuns = 3000;
   int midSave = 0;
   int sawFirst = 0;
-  for (int run = 0; run < 200; ++run) {
+  int run = 0;
+  for (; run < kMostRuns && midSave < kMidSaveKills; ++run) {
     const pid_t child = ::fork();
     if (child == 0) {
       for (;;) {
@@ -273,8 +277,11 @@ TEST_F(ProfileSave, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
   }
   RecordProperty("killed_mid_save", midSave);
   RecordProperty("left_first", sawFirst);
-  std::cout << midSave << " of 200 kills came in the middle of a save; " << sawFirst << " left the first version\n";
-  EXPECT_GE(midSave, 100) << "too few kills landed inside a save to prove anything";
+  std::cout << midSave << " of " << run << " kills came in the middle of a save; " << sawFirst
+            << " left the first version\n";
+  EXPECT_GE(midSave, kMidSaveKills) << "too few kills landed inside a save to prove anything";
+  EXPECT_GT(sawFirst, 0) << "no kill left the first version";
+  EXPECT_LT(sawFirst, run) << "no kill left the second version";
   // The next save that goes through clears what the killed ones left.
   SaveData(first);
   EXPECT_EQ(FolderEntries(folder_.Dat()), atRest);

@@ -60,7 +60,7 @@ TEST_P(Closing, OneMessageThenTheSaveThenExitCode0) {
       1500ms))
       << "while the message is open: one box over the window, nothing written";
 
-  ASSERT_TRUE(program.Press("Return"));
+  ASSERT_TRUE(program.DismissBox());
   EXPECT_EQ(program.Program().Wait(20s), 0);
   EXPECT_EQ(ReadBytes(profile), TestAppFolder::ProfileBytes());
   EXPECT_NE(fs::last_write_time(profile), longAgo) << "the profile was not written";

@@ -61,7 +61,7 @@ TEST_P(MusicOnASoundServer, OneStreamFromStartUpThroughTheTuneSwitchToTheEnd) {
 
   ASSERT_TRUE(program_.Press("alt+F4"));
   ASSERT_TRUE(WaitForWindow(program_.X(), kBoxName)) << "no closing message";
-  ASSERT_TRUE(program_.Press("Return"));
+  ASSERT_TRUE(program_.DismissBox());
   EXPECT_EQ(program_.Program().Wait(20s), 0);
   EXPECT_TRUE(Eventually([&] { return server_.Streams() && server_.Streams()->empty(); }, 10s, kPactlEvery))
       << "a playback stream outlived the program";

@@ -41,7 +41,7 @@ std::string BoxTexts(const AccessibilityBus& bus) {
 
 // Closes the window as the user does and dismisses the closing message.
 bool CloseAndDismissTheMessage(ProgramOnScreen& program) {
-  return program.Press("alt+F4") && WaitForWindow(program.X(), kBoxName) && program.Press("Return");
+  return program.Press("alt+F4") && WaitForWindow(program.X(), kBoxName) && program.DismissBox();
 }
 
 std::set<std::string> Entries(const fs::path& folder) {
@@ -82,7 +82,7 @@ TEST_P(LoadFailures, AreReportedAtStartUpAndTheCloseLeavesAnUnreadProfileAlone) 
   program.Start(accessibility.Environment(), beforeStart);
 
   ASSERT_TRUE(ShowsBox(accessibility, c.report, 30s)) << BoxTexts(accessibility);
-  ASSERT_TRUE(program.Press("Return"));
+  ASSERT_TRUE(program.DismissBox());
   ASSERT_TRUE(program.WaitForMainWindow()) << "no window after the report";
   ASSERT_TRUE(CloseAndDismissTheMessage(program));
   EXPECT_EQ(program.Program().Wait(20s), 0) << "the window did not close: " << BoxTexts(accessibility);
@@ -161,7 +161,7 @@ void FullDiskAtClose(ProgramOnScreen& program, const AccessibilityBus& bus, cons
   EXPECT_EQ(Entries(dat), entries);
   EXPECT_EQ(VisibleWindows(program.X(), kMainWindowName).size(), 1u);
 
-  ASSERT_TRUE(program.Press("Return"));
+  ASSERT_TRUE(program.DismissBox()) << BoxTexts(bus);
   makeRoom();
   ASSERT_TRUE(program.WaitForMainWindow()) << "the window did not come back";
   ASSERT_TRUE(CloseAndDismissTheMessage(program));

@@ -1,6 +1,7 @@
 #include "program_on_screen.h"
 
 #include <QRect>
+#include <algorithm>
 
 #include "eventually.h"
 
@@ -55,6 +56,26 @@ bool ProgramOnScreen::Press(const std::string& key, int times, int delayMs) {
 bool ProgramOnScreen::Click(QPoint inClientArea) {
   const QPoint at = clientPlace_ + inClientArea;
   return x_.Tool({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}).has_value();
+}
+
+bool ProgramOnScreen::DismissBox(std::chrono::milliseconds timeout) {
+  std::string box;
+  const bool focused = Eventually(
+      [&] {
+        const auto focus = x_.Tool({"xdotool", "getwindowfocus"}).value_or("");
+        for (const std::string& window : VisibleWindows(x_, kBoxName)) {
+          if (focus == window + "\n") box = window;
+        }
+        return !box.empty();
+      },
+      timeout, std::chrono::milliseconds(50));
+  if (!focused || !Press("Return")) return false;
+  return Eventually(
+      [&] {
+        const auto boxes = VisibleWindows(x_, kBoxName);
+        return std::find(boxes.begin(), boxes.end(), box) == boxes.end();
+      },
+      timeout, std::chrono::milliseconds(50));
 }
 
 }  // namespace powapon::testing

@@ -53,6 +53,9 @@ class ProgramOnScreen {
   bool Press(const std::string& key, int times = 1, int delayMs = 20);
   // A left click at a point of the client area.
   bool Click(QPoint inClientArea);
+  // Presses Return on a message box once the box has the keyboard focus (a key sent before the
+  // window manager has focused it would go to the window below), then waits until it is gone.
+  bool DismissBox(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
   XSession x_;

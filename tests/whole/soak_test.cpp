@@ -91,7 +91,7 @@ TEST(Soak, PressedAndAnimatedForMinutesWithoutGrowing) {
   // And it still closes as it should.
   ASSERT_TRUE(program.Press("alt+F4"));
   ASSERT_TRUE(WaitForWindow(program.X(), kBoxName)) << "no closing message";
-  ASSERT_TRUE(program.Press("Return"));
+  ASSERT_TRUE(program.DismissBox());
   EXPECT_EQ(program.Program().Wait(20s), 0);
   EXPECT_EQ(ReadBytes(program.App().Profile()), TestAppFolder::ProfileBytes());
 }

@@ -41,7 +41,7 @@ TEST_P(StartUpErrors, AreReportedBeforeTheWindowOpens) {
   EXPECT_TRUE(Throughout([&] { return VisibleWindows(program.X(), kMainWindowName).empty(); }, 1s))
       << "the window opened before the report was closed";
 
-  ASSERT_TRUE(program.Press("Return"));
+  ASSERT_TRUE(program.DismissBox());
   ASSERT_TRUE(program.WaitForMainWindow()) << "no window after the report";
   EXPECT_TRUE(VisibleWindows(program.X(), kBoxName).empty());
   std::set<std::string> titles;
