@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "monitor_recording.h"
+#include "ready_keyboard.h"
 #include "tune_reference.h"
 
 namespace powapon::testing {
@@ -92,18 +93,19 @@ TEST_P(MusicOnASoundServer, TheTuneSwitchAtStepSixtyIsHeardAtOnceAndTheNewTuneLo
   const double length = TuneSeconds(Tune(program_, "88.mid"));
   const std::vector<float> reference = RenderedTune(Tune(program_, "88.mid"), 1);
   ASSERT_TRUE(program_.Press("Return", 59));
+  ReadyKeyboard keyboard(program_.X());
+  ASSERT_TRUE(keyboard.Ready()) << "xdotool did not start";
   std::this_thread::sleep_for(1s);
 
-  // Taken before xdotool starts: the press comes a little later.
-  const auto pressed = MonitorRecording::Clock::now();
-  ASSERT_TRUE(program_.Press("Return"));
+  const std::optional<MonitorRecording::Clock::time_point> pressed = keyboard.Press("Return");
+  ASSERT_TRUE(pressed) << "the press was not sent";
   ASSERT_TRUE(ShowsOneOf(program_, {"9", "10"})) << "step 60 was not reached";
-  const long pressedAt = long(recording.SampleAt(pressed));
+  const long pressedAt = long(recording.SampleAt(*pressed));
   ASSERT_TRUE(RecordedFor(recording, double(pressedAt) / kRate + 3));
   const std::vector<float> sound = recording.Sound();
   const Match start = BestMatch(sound, std::span(reference).first(kRate), pressedAt - kRate / 10, pressedAt + kRate);
   EXPECT_GT(start.correlation, 0.95) << "the new tune is not heard alone and whole from its start";
-  const auto heard = std::chrono::duration<double, std::milli>(recording.HeardAt(std::size_t(start.at)) - pressed);
+  const auto heard = std::chrono::duration<double, std::milli>(recording.HeardAt(std::size_t(start.at)) - *pressed);
   EXPECT_LE(heard.count(), 100) << "the switch was heard " << heard.count() << " ms after the press";
   RecordProperty("switch_heard_ms", std::to_string(heard.count()));
 
