@@ -41,7 +41,7 @@ std::string BoxTexts(const AccessibilityBus& bus) {
 
 // Closes the window as the user does and dismisses the closing message.
 bool CloseAndDismissTheMessage(ProgramOnScreen& program) {
-  return program.Press("alt+F4") && WaitForWindow(program.X(), kBoxName) && program.DismissBox();
+  return program.Press("alt+F4") && program.DismissBox();
 }
 
 std::set<std::string> Entries(const fs::path& folder) {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <utility>
 
 #include "eventually.h"
 #include "test_app_folder.h"
@@ -26,32 +26,34 @@ ReadyKeyboard::ReadyKeyboard(const XSession& x) {
   if (::mkfifo(fifo.c_str(), 0600) != 0) return;
   xdotool_ = std::make_unique<Process>(std::vector<std::string>{"xdotool", fifo}, x.Environment(), answers);
   // The FIFO opens for writing once xdotool has opened it for reading.
-  int commands = -1;
-  if (!Eventually([&] { return (commands = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
-                  std::chrono::seconds(10), std::chrono::milliseconds(10))) {
+  FileDescriptor commands;
+  if (!Eventually(
+          [&] {
+            commands.Reset(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            return commands.IsOpen();
+          },
+          std::chrono::seconds(10), std::chrono::milliseconds(10))) {
     return;
   }
-  ::fcntl(commands, F_SETFL, ::fcntl(commands, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(commands.Get(), F_SETFL, ::fcntl(commands.Get(), F_GETFL) & ~O_NONBLOCK);
   // xdotool connects to the X server before its first command; its answer to this one shows that
   // it has, and that it waits for the next.
-  if (!WriteLine(commands, "getmouselocation") ||
-      !Eventually([&] { return !ReadBytes(answers).empty(); }, std::chrono::seconds(10),
-                  std::chrono::milliseconds(10))) {
-    ::close(commands);
-    return;
+  if (WriteLine(commands.Get(), "getmouselocation") &&
+      Eventually([&] { return !ReadBytes(answers).empty(); }, std::chrono::seconds(10),
+                 std::chrono::milliseconds(10))) {
+    commands_ = std::move(commands);
   }
-  commands_ = commands;
 }
 
 ReadyKeyboard::~ReadyKeyboard() {
-  if (commands_ >= 0) ::close(commands_);  // the end of its commands ends xdotool
+  commands_.Reset();  // the end of its commands ends xdotool
   if (xdotool_) xdotool_->Wait(std::chrono::seconds(5));
 }
 
 std::optional<std::chrono::steady_clock::time_point> ReadyKeyboard::Press(const std::string& key) {
   if (!Ready()) return std::nullopt;
   const auto now = std::chrono::steady_clock::now();
-  if (!WriteLine(commands_, "key " + key)) return std::nullopt;
+  if (!WriteLine(commands_.Get(), "key " + key)) return std::nullopt;
   return now;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "process.h"
 #include "support/temp_folder.h"
 #include "x_session.h"
@@ -23,7 +24,7 @@ class ReadyKeyboard {
   ReadyKeyboard& operator=(const ReadyKeyboard&) = delete;
 
   // Whether xdotool is waiting for a press.
-  bool Ready() const { return commands_ >= 0; }
+  bool Ready() const { return commands_.IsOpen(); }
   // Presses the key now, to the window that has the keyboard focus; the moment just before it went
   // out, or nothing when it could not be sent.
   std::optional<std::chrono::steady_clock::time_point> Press(const std::string& key);
@@ -31,7 +32,7 @@ class ReadyKeyboard {
  private:
   TempFolder scratch_;
   std::unique_ptr<Process> xdotool_;
-  int commands_ = -1;
+  FileDescriptor commands_;
 };
 
 }  // namespace powapon::testing
