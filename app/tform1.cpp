@@ -97,10 +97,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::cgClick() { unit1_.cgClick(); }
 
-void TForm1::BitBtn1Click() {
-  unit1_.BitBtn1Click();
-  RunTimersWithWork();
-}
+void TForm1::BitBtn1Click() { unit1_.BitBtn1Click(); }
 
 void TForm1::Timer1Timer() {
   // The first tick after the wake-up: from here on the ticks come every interval.
@@ -109,26 +106,7 @@ void TForm1::Timer1Timer() {
   cg->ShowCaption(unit1_.scene.CaptionShown());
 }
 
-void TForm1::Timer2Timer() {
-  unit1_.Timer2Timer();
-  RunTimersWithWork();
-}
-
-// A press arms the shake and moves the story on; the seventh shake frame ends the shake. A timer
-// runs only while its ticks can change something, so the program sleeps when nothing can (Timer1
-// is woken by the first press itself). A running Timer2 is not restarted by a new arming: its
-// frames keep their pace.
-void TForm1::RunTimersWithWork() {
-  const Scene& scene = unit1_.scene;
-  if (scene.Timer2HasWork() != Timer2->isActive()) {
-    if (scene.Timer2HasWork()) {
-      Timer2->start();
-    } else {
-      Timer2->stop();
-    }
-  }
-  if (!scene.Timer1HasWork()) Timer1->stop();
-}
+void TForm1::Timer2Timer() { unit1_.Timer2Timer(); }
 
 void TForm1::Timer3Timer() { unit1_.Timer3Timer(); }
 
@@ -141,5 +119,16 @@ std::chrono::nanoseconds TForm1::SinceTimersStarted() const {
 }
 
 void TForm1::EnableTimer1(std::chrono::milliseconds untilNextTick) { Timer1->start(untilNextTick); }
+
+void TForm1::DisableTimer1() { Timer1->stop(); }
+
+void TForm1::RunTimer2(bool run) {
+  if (run == Timer2->isActive()) return;
+  if (run) {
+    Timer2->start();
+  } else {
+    Timer2->stop();
+  }
+}
 
 }  // namespace powapon

@@ -71,7 +71,8 @@ class TForm1 final : public QWidget, private FormWindow {
   void DisableTimer3() override;
   std::chrono::nanoseconds SinceTimersStarted() const override;
   void EnableTimer1(std::chrono::milliseconds untilNextTick) override;
-  void RunTimersWithWork();
+  void DisableTimer1() override;
+  void RunTimer2(bool run) override;
 
   QtTextEngine text_;
   QtBitmapDecoder decoder_;

@@ -64,6 +64,7 @@ void Unit1::BitBtn1Click() {
     scene.BitBtn1Click();
     if (scene.StepCount == kMusicStep) PlayMusic(std::string(kMusicStepTune));
   });
+  RunTimersWithWork();
 }
 
 void Unit1::Timer1Timer() {
@@ -72,6 +73,7 @@ void Unit1::Timer1Timer() {
 
 void Unit1::Timer2Timer() {
   Handle([this] { scene.Timer2Timer(); });
+  RunTimersWithWork();
 }
 
 void Unit1::Timer3Timer() {
@@ -86,6 +88,14 @@ void Unit1::WakeTimer1() {
   const Timer1CatchUp catchUp = CatchUpTimer1(scene.FrameTick, window_.SinceTimersStarted());
   scene.FrameTick = catchUp.FrameTick;
   window_.EnableTimer1(catchUp.UntilNextTick);
+}
+
+// A press arms the shake and moves the story on; the seventh shake frame ends the shake. A timer
+// runs only while its ticks can change something, so the program sleeps when nothing can (Timer1
+// is woken by the first press itself).
+void Unit1::RunTimersWithWork() {
+  window_.RunTimer2(scene.Timer2HasWork());
+  if (!scene.Timer1HasWork()) window_.DisableTimer1();
 }
 
 void Unit1::LoadData() { powapon::LoadData(programFolder_, data); }

@@ -26,6 +26,10 @@ class FormWindow {
   // Timer1.Enabled := true: its next tick comes `untilNextTick` from now, the later ones every
   // 150 ms.
   virtual void EnableTimer1(std::chrono::milliseconds untilNextTick) = 0;
+  // Timer1.Enabled := false.
+  virtual void DisableTimer1() = 0;
+  // Timer2.Enabled := run. A timer that already runs keeps its pace.
+  virtual void RunTimer2(bool run) = 0;
 };
 
 // What the handlers are built with: the program gives the real ones, the tests their fakes.
@@ -73,6 +77,7 @@ class Unit1 final {
   void SaveData();
   void PlayMusic(const std::string& Name);
   void WakeTimer1();
+  void RunTimersWithWork();
 
   // Runs a handler; an error that leaves it is shown in the error report. True when none did.
   template <class Handler>

@@ -109,6 +109,27 @@ TEST_F(Handlers, APressWhosePictureFailsIsReportedAndTheNextPressGoesOn) {
   EXPECT_EQ(boxes.ErrorReports().size(), 1U);
 }
 
+// A front end runs the timers Unit1 asks for: Timer2 from the press that arms a shake to the
+// seventh shake frame, and Timer1 until the press that ends the story.
+TEST_F(Handlers, TimersRunOnlyWhileTheirTicksCanChangeTheStage) {
+  unit1.FormCreate();
+  unit1.BitBtn1Click();
+  EXPECT_TRUE(window.Timer1Running);
+  EXPECT_TRUE(window.Timer2Running);
+  for (int frame = 1; frame < 7; ++frame) {
+    unit1.Timer2Timer();
+    EXPECT_TRUE(window.Timer2Running) << "after shake frame " << frame;
+  }
+  unit1.Timer2Timer();
+  EXPECT_FALSE(window.Timer2Running);
+  unit1.BitBtn1Click();
+  EXPECT_FALSE(window.Timer2Running) << "step 2 arms no shake";
+  while (unit1.scene.StepCount < 199) unit1.BitBtn1Click();
+  EXPECT_TRUE(window.Timer1Running);
+  unit1.BitBtn1Click();
+  EXPECT_FALSE(window.Timer1Running);
+}
+
 // Every press stops the title loop; the sixtieth switches the tune, once, after both of its
 // pictures are in and its shake is armed.
 TEST_F(Handlers, PressesStopTheTitleLoopAndTheSixtiethSwitchesTheTuneOnce) {
