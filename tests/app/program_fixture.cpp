@@ -15,11 +15,13 @@ void ProgramTest::CopyShippedDataFiles() const {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 TForm1& ProgramTest::MakeForm() {
   auto player = std::make_unique<FakeMediaPlayer>();
   formPlayer = player.get();
   form = std::make_unique<TForm1>(FormParts{folder.ProgramFolder(), &random, &boxes, std::move(player)});
   return *form;
 }
+#endif
 
 }  // namespace powapon::testing

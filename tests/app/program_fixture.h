@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#ifndef __EMSCRIPTEN__
 #include "app/tform1.h"
+#endif
 #include "app/unit1.h"
 #include "support/fake_bitmap_decoder.h"
 #include "support/fake_media_player.h"
@@ -39,9 +41,11 @@ class ProgramTest : public ::testing::Test {
   // The player's call that opens the tune named.
   std::string OpenTune(const std::string& name) const { return "Open " + PathOf("/dat/" + name); }
 
+#ifndef __EMSCRIPTEN__
   // The real window around its own unit, on the fixture's folder, random numbers and boxes; its
   // player is a FakeMediaPlayer, which formPlayer then points at.
   TForm1& MakeForm();
+#endif
 
   TempFolder folder;
   ScriptedRandom random;
@@ -52,8 +56,10 @@ class ProgramTest : public ::testing::Test {
   FakeWindow window;
   Unit1 unit1{{folder.ProgramFolder(), random, boxes, mid_p, text, decoder, window}};
 
+#ifndef __EMSCRIPTEN__
   std::unique_ptr<TForm1> form;
   FakeMediaPlayer* formPlayer = nullptr;
+#endif
 };
 
 }  // namespace powapon::testing

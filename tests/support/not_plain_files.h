@@ -1,7 +1,9 @@
 #pragma once
 
+#ifndef __EMSCRIPTEN__
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#endif
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -58,6 +60,10 @@ inline bool MakeSpecialFile(SpecialFile kind, const std::string& path) {
 // they could not be given up.
 inline bool DropFilePermissionOverride() {
   if (::geteuid() != 0) return true;
+#ifdef __EMSCRIPTEN__
+  // The browser's engine has no capabilities to give up.
+  return false;
+#else
   constexpr int kOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
   for (const int cap : kOverrides)
     if (::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
@@ -71,6 +77,7 @@ inline bool DropFilePermissionOverride() {
     data[cap / 32].inheritable &= ~bit;
   }
   return ::syscall(SYS_capset, &header, data) == 0;
+#endif
 }
 
 }  // namespace powapon::testing
