@@ -1,0 +1,87 @@
+// The program's modal message boxes: the caption "ぽわぽん", the text (a carriage return breaks the
+// line), the stop icon on an error report, and one "OK" button, which Enter and Escape press as
+// well; the box's close button closes it too.
+const TITLE = 'ぽわぽん';
+let boxes = 0;
+
+function titleBar(close) {
+  const bar = document.createElement('div');
+  bar.className = 'title-bar';
+  const caption = document.createElement('span');
+  caption.className = 'caption';
+  caption.textContent = TITLE;
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'close';
+  button.setAttribute('aria-label', '閉じる');
+  button.tabIndex = -1;
+  button.textContent = '×';
+  button.addEventListener('click', close);
+  bar.append(caption, button);
+  return bar;
+}
+
+function stopIcon() {
+  const icon = document.createElement('img');
+  icon.className = 'stop-icon';
+  icon.src = 'icons/stop.svg';
+  icon.width = 32;
+  icon.height = 32;
+  icon.alt = '';
+  return icon;
+}
+
+// Shows the box; the promise settles once the user has closed it.
+export function showBox(text, withStopIcon) {
+  return new Promise((resolve) => {
+    const id = `message-text-${++boxes}`;
+    const layer = document.createElement('div');
+    layer.className = 'box-layer';
+    const box = document.createElement('div');
+    box.className = 'frame message-box';
+    box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-modal', 'true');
+    box.setAttribute('aria-label', TITLE);
+    box.setAttribute('aria-describedby', id);
+
+    let closed = false;
+    const close = () => {
+      if (closed) return;
+      closed = true;
+      layer.remove();
+      resolve();
+    };
+
+    const body = document.createElement('div');
+    body.className = 'body';
+    if (withStopIcon) body.append(stopIcon());
+    const message = document.createElement('p');
+    message.className = 'message-text';
+    message.id = id;
+    message.textContent = text.replace(/\r/g, '\n');
+    body.append(message);
+
+    const buttons = document.createElement('div');
+    buttons.className = 'buttons';
+    const ok = document.createElement('button');
+    ok.type = 'button';
+    ok.textContent = 'OK';
+    ok.addEventListener('click', close);
+    buttons.append(ok);
+
+    box.append(titleBar(close), body, buttons);
+    box.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || event.key === 'Escape') {
+        event.preventDefault();
+        close();
+      }
+    });
+    // The box keeps the focus while it is open.
+    box.addEventListener('mousedown', (event) => {
+      if (event.target !== ok) event.preventDefault();
+    });
+    layer.append(box);
+    document.body.append(layer);
+    ok.focus();
+  });
+}

@@ -1,0 +1,198 @@
+// The page around the program: the desktop with the toy's icon, the window with its frame, stage
+// and button, the message boxes, the timers the program asks for, and the profile kept in the
+// browser's storage. Every decision of the toy itself is in the module (powapon.js).
+import { unlockAudio } from './music/audio.js';
+import { openProfileStore, PROFILE_FOLDER } from './profile_store.js';
+import { showBox } from './message_box.js';
+import { makeWindow } from './window_frame.js';
+import { wireProfileTools } from './profile_tools.js';
+
+const page = (window.powaponPage = { state: 'desktop', module: null });
+const desktop = document.getElementById('desktop');
+const icon = document.getElementById('icon');
+const note = document.getElementById('profile-note');
+
+const PROGRAM_FOLDER = '/powapon';
+const STAGE_BYTES = 250 * 200 * 4;
+const HANDLERS = { 1: 'Timer1Timer', 2: 'Timer2Timer', 3: 'Timer3Timer' };
+
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+
+// The module is compiled once and instantiated afresh for every launch.
+let compiled = null;
+async function compileOnce() {
+  compiled ??= WebAssembly.compileStreaming(fetch('powapon.wasm')).catch((error) => {
+    compiled = null;
+    throw error;
+  });
+  return compiled;
+}
+
+function instantiator(wasm) {
+  return (imports, receive) => {
+    WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
+    return {};
+  };
+}
+
+async function fetchBytes(url) {
+  try {
+    const response = await fetch(url);
+    return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+  } catch {
+    return null;
+  }
+}
+
+// The app folder as the server has it: a file it does not give is missing, as on a disk.
+async function fetchAppFolder() {
+  const list = await (await fetch('app-files.json')).json();
+  const files = await Promise.all(list.map(async (path) => [path, await fetchBytes(`app/${path}`)]));
+  return files.filter(([, bytes]) => bytes);
+}
+
+function writeAppFolder(FS, files) {
+  FS.mkdirTree(`${PROGRAM_FOLDER}/cg`);
+  FS.mkdirTree(`${PROGRAM_FOLDER}/dat`);
+  for (const [path, bytes] of files) FS.writeFile(`${PROGRAM_FOLDER}/${path}`, bytes);
+  // The app folder is not the user's: the profile is kept in the user's own folder.
+  FS.chmod(`${PROGRAM_FOLDER}/dat`, 0o555);
+}
+
+// One run of the program, from the icon's activation to the window's close.
+class Program {
+  constructor() {
+    this.module = null;
+    this.store = null;
+    this.timers = new Map();
+    this.boxesOpen = 0;
+  }
+
+  // The page's side of the window, as the module calls it.
+  hooks() {
+    return {
+      startTimer: (timer, first, interval) => this.startTimer(timer, first, interval),
+      stopTimer: (timer) => this.stopTimer(timer),
+      showBox: (text, stopIcon) => this.showBox(text, stopIcon),
+    };
+  }
+
+  startTimer(timer, first, interval) {
+    this.stopTimer(timer);
+    const tick = () => this.tick(timer);
+    if (first === interval) {
+      this.timers.set(timer, setInterval(tick, interval));
+      return;
+    }
+    this.timers.set(
+      timer,
+      setTimeout(() => {
+        this.timers.set(timer, setInterval(tick, interval));
+        tick();
+      }, first),
+    );
+  }
+
+  stopTimer(timer) {
+    clearTimeout(this.timers.get(timer));
+    clearInterval(this.timers.get(timer));
+    this.timers.delete(timer);
+  }
+
+  tick(timer) {
+    const time = performance.now();
+    this.module._powapon_timer(timer);
+    this.repaint(HANDLERS[timer], time);
+  }
+
+  repaint(handler, time) {
+    if (!this.window) return;
+    const stage = this.module._powapon_take_stage();
+    if (!stage) return;
+    this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
+    this.window.nameStage(this.module.UTF8ToString(this.module._powapon_caption_shown()));
+    if (handler) document.dispatchEvent(new CustomEvent('powapon:frame', { detail: { handler, time } }));
+  }
+
+  async showBox(text, stopIcon) {
+    this.boxesOpen += 1;
+    this.window?.disable(true);
+    await showBox(text, stopIcon);
+    this.boxesOpen -= 1;
+    if (this.boxesOpen === 0) this.window?.disable(false);
+  }
+
+  // A handler that may open a message box: it runs until the box is closed.
+  call(name) {
+    return this.module.ccall(name, 'number', [], [], { async: true });
+  }
+
+  async start(files, atlas) {
+    const { module } = this;
+    writeAppFolder(module.FS, files);
+    const at = module._malloc(atlas.length);
+    module.HEAPU8.set(atlas, at);
+    this.window = makeWindow(desktop, {
+      press: () => this.press(),
+      stageClick: () => this.call('powapon_cg_click'),
+      close: () => this.close(),
+    });
+    module._powapon_create(at, atlas.length);
+    await this.call('powapon_form_create');
+    this.window.show();
+    module._powapon_shown();
+    this.repaint();
+  }
+
+  async press() {
+    await this.call('powapon_bitbtn1_click');
+    this.repaint();
+  }
+
+  async close() {
+    if (!(await this.call('powapon_form_close'))) return;
+    const kept = await this.store.keep();
+    note.hidden = kept;
+    this.end();
+  }
+
+  end() {
+    this.module._powapon_end();
+    icon.focus();
+    for (const timer of [...this.timers.keys()]) this.stopTimer(timer);
+    this.window.remove();
+    this.window = null;
+    page.module = null;
+    page.state = 'desktop';
+  }
+}
+
+async function launch() {
+  if (page.state !== 'desktop') return;
+  page.state = 'starting';
+  // Inside the gesture: the browser lets the music start only now.
+  const audioContext = unlockAudio();
+  try {
+    const [wasm, files, atlas] = await Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')]);
+    const program = new Program();
+    const module = await createPowapon({ audioContext, instantiateWasm: instantiator(wasm), page: program.hooks() });
+    program.module = module;
+    program.store = await openProfileStore(module, PROFILE_FOLDER);
+    page.module = module;
+    if (!atlas) throw new Error('the caption atlas could not be had');
+    await program.start(files, atlas);
+    page.state = 'running';
+  } catch (error) {
+    // The site could not be had (no network and nothing kept): the desktop stays as it was.
+    console.error('ぽわぽん could not start:', error);
+    page.module = null;
+    page.state = 'desktop';
+  }
+}
+
+icon.addEventListener('click', launch);
+wireProfileTools({
+  instantiate: async () => createPowapon({ instantiateWasm: instantiator(await compileOnce()) }),
+  running: () => page.state !== 'desktop',
+});
+icon.addEventListener('dblclick', (event) => event.preventDefault());

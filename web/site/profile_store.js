@@ -1,0 +1,34 @@
+// The user's profile in the browser's storage: the folder the program writes its profile into
+// (powapon/my.dat) is kept in IndexedDB, read when a run starts and written back, in one
+// transaction, when the window has closed. Where the browser keeps nothing, the run goes on with
+// the folder in memory alone.
+export const PROFILE_FOLDER = '/home/web_user/.local/share';
+export const PROFILE_PATH = `${PROFILE_FOLDER}/powapon/my.dat`;
+
+function sync(FS, populate) {
+  return new Promise((resolve) => {
+    try {
+      FS.syncfs(populate, (error) => resolve(!error));
+    } catch {
+      resolve(false);
+    }
+  });
+}
+
+// Mounts the stored folder at `folder` of the module's file system. `available` tells whether the
+// browser gave its copy; keep() writes the folder back and tells whether it was kept.
+export async function openProfileStore(module, folder) {
+  const { FS } = module;
+  FS.mkdirTree(folder);
+  let available = false;
+  try {
+    FS.mount(FS.filesystems.IDBFS ?? module.IDBFS, {}, folder);
+    available = await sync(FS, true);
+  } catch {
+    available = false;
+  }
+  return {
+    available,
+    keep: async () => available && (await sync(FS, false)),
+  };
+}

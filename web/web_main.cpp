@@ -1,0 +1,68 @@
+// The program's entry in the page: one window per module instance, made and driven by page.js.
+// Each handler of the window is an export of its own; the ones that may open a message box are
+// called asynchronously, as the box suspends them until it is closed.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "web/web_form.h"
+
+using powapon::WebForm;
+
+namespace {
+
+// Every file the program touches lies under this folder, as beside the desktop's executable.
+constexpr const char* kProgramFolder = "/powapon/";
+
+std::unique_ptr<WebForm> Form1;
+std::string captionShown;
+
+}  // namespace
+
+extern "C" {
+
+// Builds the window around the caption atlas; its timers start counting.
+EMSCRIPTEN_KEEPALIVE void powapon_create(const std::uint8_t* atlas, int size) {
+  Form1 = std::make_unique<WebForm>(kProgramFolder, std::span(atlas, std::size_t(size)));
+}
+
+EMSCRIPTEN_KEEPALIVE int powapon_form_create() { return Form1->unit1().FormCreate() ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE void powapon_shown() { Form1->Shown(); }
+
+// 1 when the window may go: the closing message was closed and the save went through.
+EMSCRIPTEN_KEEPALIVE int powapon_form_close() {
+  if (!Form1->unit1().FormClose()) return 0;
+  Form1->Closing();
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void powapon_bitbtn1_click() { Form1->unit1().BitBtn1Click(); }
+
+EMSCRIPTEN_KEEPALIVE void powapon_cg_click() { Form1->unit1().cgClick(); }
+
+EMSCRIPTEN_KEEPALIVE void powapon_timer(int timer) {
+  switch (WebForm::Timer(timer)) {
+    case WebForm::Timer::Timer1: Form1->unit1().Timer1Timer(); break;
+    case WebForm::Timer::Timer2: Form1->unit1().Timer2Timer(); break;
+    case WebForm::Timer::Timer3: Form1->unit1().Timer3Timer(); break;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* powapon_take_stage() { return Form1->TakeChangedStage(); }
+
+// The caption on the stage's last frame, "" when it has none.
+EMSCRIPTEN_KEEPALIVE const char* powapon_caption_shown() {
+  captionShown = std::string(Form1->unit1().scene.CaptionShown());
+  return captionShown.c_str();
+}
+
+// The window is destroyed: its timers stop and the music ends.
+EMSCRIPTEN_KEEPALIVE void powapon_end() { Form1.reset(); }
+
+}  // extern "C"
+
+int main() { return 0; }
