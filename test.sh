@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and checks the Debian package, builds, and runs every test: the
-# unit and whole-program tests (one of them installs that package), the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the music tests under ThreadSanitizer, and a
-# short fuzzing run when clang is present. Every build treats a compiler warning as an error.
+# unit and whole-program tests (one of them installs that package), the web edition's tests (the
+# core's unit tests under node, the page in Chromium), the unit tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the music tests under ThreadSanitizer, and a short fuzzing run
+# when clang is present. Every build treats a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh run build test
+tools/setup.sh run build test web
 jobs=$(nproc)
 
 tools/check_build_depends.sh
@@ -14,6 +15,9 @@ tools/check_package.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOWAPON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+tools/build_web.sh -DPOWAPON_WERROR=ON
+ctest --test-dir build-web --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPOWAPON_SANITIZE=ON -DPOWAPON_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

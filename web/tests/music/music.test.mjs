@@ -1,0 +1,327 @@
+// The music in Chromium, as the graph hands it on: the tune of the start heard, rounds that meet on
+// time with each end reported as it is heard, a new tune heard at once, a stop or the end of the
+// player silent, and every failure silent. RMS levels come from sox; positions are frames of the
+// AudioContext, recorded by a tap on the music's node.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser } from '../browser/support/browser.mjs';
+import { waitForFrames } from '../browser/support/frame_log.mjs';
+import { siteDir } from '../browser/support/paths.mjs';
+import { closeProgram, openDesktop, startProgram } from '../browser/support/program.mjs';
+import { startServer } from '../browser/support/static_server.mjs';
+import { midiFile, rmsDb } from './sound_files.mjs';
+import { contextFrame, recordMusicEvents, recording, startTap } from './tap.mjs';
+
+const buildDir = process.env.POWAPON_BUILD ?? join(siteDir, '..');
+const harnessPage = process.env.POWAPON_MUSIC_HARNESS ?? 'web/music/tests/harness/index.html';
+const kMusicRate = 22050;
+const kReportAheadFrames = 26 * 64;
+const kSuccessful = 0;
+const kAborted = 2;
+const kFailure = 3;
+const tuneOf = (name) => readFileSync(join(siteDir, 'app', 'dat', name));
+
+// A round of one second: a piano note at its start, then nothing.
+const roundTune = midiFile({
+  events: [
+    { tick: 0, bytes: [0x90, 72, 110] },
+    { tick: 120, bytes: [0x80, 72, 0] },
+  ],
+  endTick: 960,
+});
+const kRoundSeconds = 1;
+// A soft organ note held for ten seconds.
+const heldTune = midiFile({
+  events: [
+    { tick: 0, bytes: [0xc0, 19] },
+    { tick: 0, bytes: [0x90, 48, 30] },
+    { tick: 9600, bytes: [0x80, 48, 0] },
+  ],
+  endTick: 9600,
+});
+
+// An init script: a browser whose AudioContext runs only at its own rate.
+function contextAtItsOwnRate() {
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(options = {}) {
+      if (options.sampleRate) throw new DOMException('no such rate', 'NotSupportedError');
+      super(options);
+    }
+  };
+}
+// An init script: a browser without Web Audio.
+function withoutWebAudio() {
+  delete window.AudioContext;
+  delete window.webkitAudioContext;
+}
+
+let siteServer;
+let buildServer;
+before(async () => {
+  [siteServer, buildServer] = await Promise.all([startServer(siteDir), startServer(buildDir)]);
+});
+after(() => Promise.all([siteServer.stop(), buildServer.stop()]));
+
+// A browser page whose script errors are kept in page.errors.
+async function browserIn(t, initScripts = []) {
+  const browser = await launchBrowser({ initScripts: [recordMusicEvents, ...initScripts] });
+  t.after(() => browser.close());
+  const page = browser.page;
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  return page;
+}
+
+// The music's own page with a player on these tunes; with `tap`, recorded from the start.
+async function harnessIn(t, tunes, { initScripts = [], routes = {}, tap = true } = {}) {
+  const page = await browserIn(t, initScripts);
+  for (const [file, handler] of Object.entries(routes)) await page.route(`**/music/${file}`, handler);
+  await page.goto(buildServer.url + harnessPage);
+  const arrays = Object.fromEntries(Object.entries(tunes).map(([name, bytes]) => [name, [...bytes]]));
+  page.rate = await page.evaluate((tunes) => window.harness.start(tunes), arrays);
+  if (tap) await startTap(page);
+  return page;
+}
+
+// PlayMusic(name); the context frame it was called at.
+const play = (page, name) =>
+  page.evaluate((name) => {
+    const context = window.harness.module.audioContext;
+    const frame = Math.round((context?.currentTime ?? 0) * (context?.sampleRate ?? 0));
+    window.harness.play(name);
+    return frame;
+  }, name);
+const reportsOf = (page) => page.evaluate(() => window.harness.module.reports.map((report) => report.value));
+
+// The piece of a recording between two context frames.
+function piece(sound, from, to) {
+  const start = Math.max(0, from - sound.start);
+  const end = Math.min(sound.left.length, Math.max(start, to - sound.start));
+  return { left: sound.left.subarray(start, end), right: sound.right.subarray(start, end) };
+}
+function levelOf(sound, from, to, rate) {
+  const { left, right } = piece(sound, from, to);
+  return rmsDb(left, right, rate);
+}
+function peakOf(sound, from, to) {
+  const { left, right } = piece(sound, from, to);
+  let peak = 0;
+  for (let i = 0; i < left.length; ++i) peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
+  return peak;
+}
+
+// The context frame of the first sample at or after `from` louder than the threshold.
+function firstLoud(sound, from, threshold) {
+  for (let i = Math.max(0, from - sound.start); i < sound.left.length; ++i) {
+    if (Math.abs(sound.left[i]) > threshold || Math.abs(sound.right[i]) > threshold) return sound.start + i;
+  }
+  return null;
+}
+
+// Where the sound near `near` matches the piece at `reference` best, to the frame.
+function bestMatch(sound, reference, near, span = 200, length = 2048) {
+  let best = { frame: near, score: -Infinity };
+  for (let lag = -span; lag <= span; ++lag) {
+    let score = 0;
+    for (let i = 0; i < length; ++i) {
+      const a = reference - sound.start + i;
+      const b = near + lag - sound.start + i;
+      score += sound.left[a] * sound.left[b] + sound.right[a] * sound.right[b];
+    }
+    if (score > best.score) best = { frame: near + lag, score };
+  }
+  return best.frame;
+}
+
+// The rounds of roundTune heard from `from` on: where each of the first four starts (its note
+// matched against the first one's), how far each seam is from one round's length after the last
+// (ms), and the level of each of the first three.
+async function roundsHeard(page, from) {
+  const rate = page.rate;
+  const roundFrames = kRoundSeconds * rate;
+  const sound = await recording(page, from + 4.2 * roundFrames);
+  const first = firstLoud(sound, from, peakOf(sound, from, from + 4 * roundFrames) / 4);
+  assert.ok(first !== null, 'no round is heard');
+  const starts = [first];
+  for (let round = 1; round <= 3; ++round) starts.push(bestMatch(sound, first, starts[round - 1] + roundFrames));
+  const seams = starts.slice(1).map((start, i) => ((start - starts[i] - roundFrames) * 1000) / rate);
+  const levels = starts.slice(0, 3).map((start) => levelOf(sound, start - 64, start - 64 + roundFrames, rate));
+  return { sound, starts, seams, levels };
+}
+
+test('the tune of the start is heard once the program runs, and again at the next launch', async (t) => {
+  const page = await browserIn(t);
+  await openDesktop(page, siteServer.url);
+  for (const launch of ['first', 'second']) {
+    await startProgram(page);
+    const rate = await startTap(page);
+    const from = await contextFrame(page);
+    const sound = await recording(page, from + 2 * rate);
+    const level = levelOf(sound, from, from + 2 * rate, rate);
+    console.log(`uu.mid after the ${launch} launch: RMS ${level} dB over 2 s`);
+    assert.ok(level > -40, `uu.mid is not heard after the ${launch} launch: RMS ${level} dB`);
+    if (launch === 'first') await closeProgram(page);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+for (const [rate, initScripts] of [
+  ['the music rate', []],
+  ["the context's own rate", [contextAtItsOwnRate]],
+]) {
+  test(`rounds follow one another on time, each end reported as it is heard, at ${rate}`, async (t) => {
+    const page = await harnessIn(t, { 'round.mid': roundTune }, { initScripts });
+    if (!initScripts.length) assert.equal(page.rate, kMusicRate, 'the AudioContext does not run at the music rate');
+    else assert.notEqual(page.rate, kMusicRate);
+    const played = await play(page, 'round.mid');
+    const { starts, seams, levels } = await roundsHeard(page, played);
+    console.log(`at ${page.rate} Hz: first round heard ${(((starts[0] - played) * 1000) / page.rate).toFixed(1)} ms ` +
+      `after its Play; seam offsets ${seams.map((ms) => ms.toFixed(2)).join(', ')} ms; RMS of rounds 1-3 ${levels.join(', ')} dB`);
+    assert.ok(starts[0] - played < page.rate / 10, 'the first round is not heard at once');
+    // Each round lasts whole synthesizer blocks, within 1.5 ms of the tune's length.
+    for (const ms of seams) assert.ok(Math.abs(ms) <= 2, `a seam is ${ms.toFixed(2)} ms off`);
+    for (const level of levels) assert.ok(Math.abs(level - levels[0]) < 1, `round levels ${levels}`);
+
+    const reports = await reportsOf(page);
+    assert.deepEqual(reports.slice(0, 3), [kSuccessful, kSuccessful, kSuccessful]);
+    // The end of round k is reported a fixed moment (75 ms) before the next round is heard.
+    const events = await page.evaluate(() => window.powaponMusicEvents);
+    const expected = (kReportAheadFrames * page.rate) / kMusicRate;
+    const ahead = events.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
+    console.log(`ends reported ${ahead.map((frames) => ((frames * 1000) / page.rate).toFixed(1)).join(', ')} ms ahead`);
+    for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * 128, `reported ${frames} frames ahead`);
+    assert.deepEqual(page.errors, []);
+  });
+}
+
+test('a new tune is heard within 100 ms of its Play', async (t) => {
+  const page = await harnessIn(t, { 'held.mid': heldTune, '88.mid': tuneOf('88.mid') });
+  const { rate } = page;
+  const started = await play(page, 'held.mid');
+  await recording(page, started + rate);
+  const switched = await play(page, '88.mid');
+  const sound = await recording(page, switched + rate);
+  const heldPeak = peakOf(sound, switched - rate / 2, switched);
+  const heard = firstLoud(sound, switched, 8 * heldPeak);
+  assert.ok(heard !== null, '88.mid is not heard');
+  const inGraph = ((heard - switched) * 1000) / rate;
+  const { baseLatency, outputLatency } = await page.evaluate(() => {
+    const { baseLatency, outputLatency } = window.harness.module.audioContext;
+    return { baseLatency, outputLatency };
+  });
+  const atDevice = inGraph + 1000 * (baseLatency + outputLatency);
+  console.log(`88.mid reaches the graph's output ${inGraph.toFixed(1)} ms after its Play, the device ` +
+    `${atDevice.toFixed(1)} ms after (base latency ${(1000 * baseLatency).toFixed(1)} ms, output latency ` +
+    `${(1000 * outputLatency).toFixed(1)} ms); RMS ${levelOf(sound, switched - rate / 2, switched, rate)} dB ` +
+    `before, ${levelOf(sound, heard, heard + rate / 2, rate)} dB after`);
+  assert.ok(inGraph >= 0 && atDevice <= 100, `88.mid heard ${atDevice} ms after its Play`);
+});
+
+test('a stop, and the end of the player, leave nothing to hear', async (t) => {
+  const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') });
+  const { rate } = page;
+  const endPlayer = () =>
+    page.evaluate(() => {
+      const context = window.harness.module.audioContext;
+      window.harness.end();
+      return Math.round(context.currentTime * context.sampleRate);
+    });
+  for (const [what, silence] of [
+    ['the stop word', () => play(page, 'not')],
+    ['the end of the player', endPlayer],
+  ]) {
+    const played = await play(page, 'uu.mid');
+    await recording(page, played + rate);
+    const silenced = await silence();
+    const sound = await recording(page, silenced + rate);
+    const before = levelOf(sound, silenced - rate / 2, silenced, rate);
+    const afterwards = levelOf(sound, silenced + rate / 10, silenced + rate, rate);
+    console.log(`${what}: RMS ${before} dB before, ${afterwards} dB from 100 ms after`);
+    assert.ok(before > -40, `uu.mid is not heard before ${what}: ${before} dB`);
+    assert.ok(afterwards < -90, `uu.mid is heard after ${what}: ${afterwards} dB`);
+  }
+  assert.deepEqual(await reportsOf(page), [kAborted], 'the stopped play was not reported aborted');
+});
+
+test('a tune asked for before the SoundFont is in starts from its beginning once it is', async (t) => {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  const page = await harnessIn(t, { 'round.mid': roundTune }, {
+    routes: { 'default-GM.sf2': async (route) => { await released; await route.continue(); } },
+  });
+  const played = await play(page, 'round.mid');
+  const waited = await recording(page, played + page.rate);
+  assert.equal(levelOf(waited, played, played + page.rate, page.rate), -Infinity, 'sound before the SoundFont');
+  const releasedAt = await contextFrame(page);
+  release();
+  const { starts, seams } = await roundsHeard(page, releasedAt);
+  console.log(`first round heard ${(((starts[0] - releasedAt) * 1000) / page.rate).toFixed(0)} ms after the ` +
+    `SoundFont was let through; seam offsets ${seams.map((ms) => ms.toFixed(2)).join(', ')} ms`);
+  for (const ms of seams) assert.ok(Math.abs(ms) <= 2, `a seam is ${ms.toFixed(2)} ms off`);
+  assert.deepEqual((await reportsOf(page)).slice(0, 2), [kSuccessful, kSuccessful]);
+});
+
+// A file of the music's that cannot be had, once the test lets the request go on.
+function heldBack(file) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  return {
+    routes: { [file]: async (route) => { await released; await route.abort(); } },
+    release: async () => release(),
+  };
+}
+// The synthesizer's script, which the worklet loads past the page's routes: it fails to load once
+// the test calls window.releaseMissing.
+function synthesizerScriptMissing() {
+  const addModule = AudioWorklet.prototype.addModule;
+  AudioWorklet.prototype.addModule = function (url, options) {
+    if (!String(url).endsWith('/libfluidsynth-2.4.6.js')) return addModule.call(this, url, options);
+    return new Promise((resolve, reject) => {
+      window.releaseMissing = () => reject(new DOMException('the script is missing', 'AbortError'));
+    });
+  };
+}
+
+for (const [what, missing] of [
+  ['without the SoundFont', heldBack('default-GM.sf2')],
+  ["without the worklet's wasm", heldBack('music_worklet.wasm')],
+  ['without the synthesizer', {
+    initScripts: [synthesizerScriptMissing],
+    release: (page) => page.evaluate(() => window.releaseMissing()),
+    noNode: true,
+  }],
+  ['without Web Audio', { initScripts: [withoutWebAudio], release: async () => {}, noNode: true, noContext: true }],
+]) {
+  test(`${what}, the player is silent and fails quietly`, async (t) => {
+    const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') }, { ...missing, tap: false });
+    // Without Web Audio the open fails at once; otherwise the play asked for fails once the file
+    // is known to be missing, and every open after that fails.
+    await play(page, 'uu.mid');
+    await missing.release(page);
+    const expected = missing.noContext ? [] : [kFailure];
+    await page.waitForFunction((count) => window.harness.module.reports.length >= count, expected.length);
+    await play(page, 'uu.mid');
+    await play(page, 'not');
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    assert.deepEqual(await reportsOf(page), expected);
+    if (!missing.noNode) {
+      await startTap(page);
+      const from = await contextFrame(page);
+      const sound = await recording(page, from + page.rate / 2);
+      assert.equal(levelOf(sound, from, from + page.rate / 2, page.rate), -Infinity);
+    }
+    assert.deepEqual(page.errors, []);
+  });
+}
+
+test('without Web Audio the program runs as it does with it', async (t) => {
+  const page = await browserIn(t, [withoutWebAudio]);
+  await openDesktop(page, siteServer.url);
+  await startProgram(page);
+  await waitForFrames(page, 'Timer3Timer', 2);
+  assert.equal(await page.evaluate(() => window.powaponPage.module.audioContext), null);
+  assert.deepEqual(page.errors, []);
+});

@@ -1,0 +1,84 @@
+// A recorder on the music's graph: everything the music's node hands to the AudioContext, kept in
+// the page with the context frame where each piece began, and the page's music events.
+
+// An init script: the page's powapon:music events, kept in window.powaponMusicEvents.
+export function recordMusicEvents() {
+  window.powaponMusicEvents = [];
+  document.addEventListener('powapon:music', (event) => window.powaponMusicEvents.push(event.detail));
+}
+
+const tapProcessor = `
+class PowaponTap extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.left = new Float32Array(8192);
+    this.right = new Float32Array(8192);
+    this.filled = 0;
+    this.start = 0;
+  }
+  process(inputs) {
+    const [left, right] = inputs[0];
+    if (this.filled === 0) this.start = currentFrame;
+    const frames = 128;
+    if (left) this.left.set(left, this.filled); else this.left.fill(0, this.filled, this.filled + frames);
+    if (right) this.right.set(right, this.filled); else this.right.fill(0, this.filled, this.filled + frames);
+    this.filled += frames;
+    if (this.filled === this.left.length) {
+      this.port.postMessage({ start: this.start, left: this.left, right: this.right });
+      this.left = new Float32Array(8192);
+      this.right = new Float32Array(8192);
+      this.filled = 0;
+    }
+    return true;
+  }
+}
+registerProcessor('powapon-tap', PowaponTap);
+`;
+
+// Starts recording the music node of the running program (or of the music's own test page); resolves with the context's rate.
+export async function startTap(page) {
+  await page.waitForFunction(() => (window.powaponPage?.module ?? window.harness?.module)?.musicNode, null, {
+    timeout: 30000,
+  });
+  return page.evaluate(async (source) => {
+    const module = window.powaponPage?.module ?? window.harness.module;
+    const context = module.audioContext;
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    await context.audioWorklet.addModule(url);
+    const tap = new AudioWorkletNode(context, 'powapon-tap', { numberOfInputs: 1, numberOfOutputs: 1,
+      channelCount: 2, channelCountMode: 'explicit' });
+    const mute = new GainNode(context, { gain: 0 });
+    tap.connect(mute).connect(context.destination);
+    module.musicNode.connect(tap);
+    window.powaponTap = { pieces: [], tap };
+    tap.port.onmessage = (event) => window.powaponTap.pieces.push(event.data);
+    return context.sampleRate;
+  }, tapProcessor);
+}
+
+// The context frame now (the start of the quantum the graph renders next).
+export function contextFrame(page) {
+  return page.evaluate(() => {
+    const context = (window.powaponPage?.module ?? window.harness.module).audioContext;
+    return Math.round(context.currentTime * context.sampleRate);
+  });
+}
+
+// Waits until the recording reaches the context frame; returns it from its first frame on as
+// { start, left, right } (Float32Arrays).
+export async function recording(page, untilFrame, timeout = 120000) {
+  await page.waitForFunction((until) => {
+    const pieces = window.powaponTap.pieces;
+    return pieces.length && pieces[pieces.length - 1].start + 8192 >= until;
+  }, untilFrame, { timeout, polling: 100 });
+  const { start, left, right } = await page.evaluate(() => {
+    const pieces = window.powaponTap.pieces;
+    const join = (side) => {
+      const all = new Float32Array(pieces.length * 8192);
+      pieces.forEach((piece, i) => all.set(piece[side], i * 8192));
+      return Array.from(all);
+    };
+    return { start: pieces[0].start, left: join('left'), right: join('right') };
+  });
+  return { start, left: Float32Array.from(left), right: Float32Array.from(right) };
+}
