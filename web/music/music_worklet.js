@@ -226,7 +226,9 @@ class PowaponMusic extends AudioWorkletProcessor {
   // The stream at the context's rate, read between its frames in straight lines. `at` is where the
   // next frame falls in the last piece pulled, where -1 is the last frame of the piece before.
   resample(left, right) {
-    if (!this.piece) this.piece = { left: new Float32Array(128), right: new Float32Array(128), at: 127, before: [0, 0] };
+    if (!this.piece) {
+      this.piece = { left: new Float32Array(128), right: new Float32Array(128), at: 127, before: [0, 0] };
+    }
     const piece = this.piece;
     const step = musicRate / sampleRate;
     for (let i = 0; i < left.length; ++i) {

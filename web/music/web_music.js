@@ -14,12 +14,14 @@ mergeInto(LibraryManager.library, {
           if (!response.ok) throw new Error(name + ': ' + response.status);
           return response.arrayBuffer();
         });
+      // Nothing of it is fetched before the program's first frame, which it would hold back.
+      const afterFirstFrame = Module.firstFrame || Promise.resolve();
       context.powaponMusic = {
-        scripts: context.audioWorklet
-          .addModule(folder + 'libfluidsynth-2.4.6.js')
+        scripts: afterFirstFrame
+          .then(() => context.audioWorklet.addModule(folder + 'libfluidsynth-2.4.6.js'))
           .then(() => context.audioWorklet.addModule(folder + 'music_worklet.js')),
-        wasm: bytes('music_worklet.wasm'),
-        soundFont: bytes('default-GM.sf2'),
+        wasm: afterFirstFrame.then(() => bytes('music_worklet.wasm')),
+        soundFont: afterFirstFrame.then(() => bytes('default-GM.sf2')),
       };
       // Whatever fails is met by the player that waits for it.
       for (const part of Object.values(context.powaponMusic)) part.catch(() => {});
@@ -42,7 +44,8 @@ mergeInto(LibraryManager.library, {
       if (music.ended) return;
       if (message.type === 'outcome') {
         _powapon_music_outcome(player, message.playId, message.failed);
-        document.dispatchEvent(new CustomEvent('powapon:music', { detail: Object.assign({}, message, { time: performance.now() }) }));
+        const detail = Object.assign({}, message, { time: performance.now() });
+        document.dispatchEvent(new CustomEvent('powapon:music', { detail }));
       } else if (message.type === 'font-failed') {
         music.failed = true;
       } else if (message.type === 'failed') {

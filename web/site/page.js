@@ -16,7 +16,14 @@ const PROGRAM_FOLDER = '/powapon';
 const STAGE_BYTES = 250 * 200 * 4;
 const HANDLERS = { 1: 'Timer1Timer', 2: 'Timer2Timer', 3: 'Timer3Timer' };
 
-if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+// The service worker keeps the site's files for the next visit. It is registered once the program
+// has drawn its first frame, so that its downloads do not hold that frame back.
+let keepingSite = false;
+function keepSite() {
+  if (keepingSite || !('serviceWorker' in navigator)) return;
+  keepingSite = true;
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
 
 // The module is compiled once and instantiated afresh for every launch.
 let compiled = null;
@@ -62,6 +69,7 @@ function writeAppFolder(FS, files) {
 // One run of the program, from the icon's activation to the window's close.
 class Program {
   constructor() {
+    this.firstFrame = new Promise((resolve) => (this.drewFirstFrame = resolve));
     this.module = null;
     this.store = null;
     this.timers = new Map();
@@ -111,7 +119,10 @@ class Program {
     if (!stage) return;
     this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
     this.window.nameStage(this.module.UTF8ToString(this.module._powapon_caption_shown()));
-    if (handler) document.dispatchEvent(new CustomEvent('powapon:frame', { detail: { handler, time } }));
+    if (!handler) return;
+    document.dispatchEvent(new CustomEvent('powapon:frame', { detail: { handler, time } }));
+    this.drewFirstFrame();
+    keepSite();
   }
 
   async showBox(text, stopIcon) {
@@ -175,7 +186,13 @@ async function launch() {
   try {
     const [wasm, files, atlas] = await Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')]);
     const program = new Program();
-    const module = await createPowapon({ audioContext, instantiateWasm: instantiator(wasm), page: program.hooks() });
+    const module = await createPowapon({
+      audioContext,
+      instantiateWasm: instantiator(wasm),
+      page: program.hooks(),
+      // The music's files follow the first frame.
+      firstFrame: program.firstFrame,
+    });
     program.module = module;
     program.store = await openProfileStore(module, PROFILE_FOLDER);
     page.module = module;

@@ -14,8 +14,9 @@ test('a second launch offline starts from the cache', { timeout: 120000 }, async
   t.after(() => browser.close());
   const { context, page } = browser;
   await openDesktop(page, server.url);
-  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await startProgram(page);
+  // The worker is registered once the program has drawn a frame, and keeps the site when ready.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await closeProgram(page);
 
   // Offline, and the server gone too, so that nothing can come from the network.

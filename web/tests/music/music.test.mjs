@@ -146,7 +146,9 @@ async function roundsHeard(page, from) {
   const first = firstLoud(sound, from, peakOf(sound, from, from + 4 * roundFrames) / 4);
   assert.ok(first !== null, 'no round is heard');
   const starts = [first];
-  for (let round = 1; round <= 3; ++round) starts.push(bestMatch(sound, first, starts[round - 1] + roundFrames));
+  for (let round = 1; round <= 3; ++round) {
+    starts.push(bestMatch(sound, first, starts[round - 1] + roundFrames));
+  }
   const seams = starts.slice(1).map((start, i) => ((start - starts[i] - roundFrames) * 1000) / rate);
   const levels = starts.slice(0, 3).map((start) => levelOf(sound, start - 64, start - 64 + roundFrames, rate));
   return { sound, starts, seams, levels };
@@ -178,8 +180,10 @@ for (const [rate, initScripts] of [
     else assert.notEqual(page.rate, kMusicRate);
     const played = await play(page, 'round.mid');
     const { starts, seams, levels } = await roundsHeard(page, played);
-    console.log(`at ${page.rate} Hz: first round heard ${(((starts[0] - played) * 1000) / page.rate).toFixed(1)} ms ` +
-      `after its Play; seam offsets ${seams.map((ms) => ms.toFixed(2)).join(', ')} ms; RMS of rounds 1-3 ${levels.join(', ')} dB`);
+    const firstHeard = (((starts[0] - played) * 1000) / page.rate).toFixed(1);
+    const offsets = seams.map((ms) => ms.toFixed(2)).join(', ');
+    console.log(`at ${page.rate} Hz: first round heard ${firstHeard} ms after its Play; seam offsets ${offsets} ms; ` +
+      `RMS of rounds 1-3 ${levels.join(', ')} dB`);
     assert.ok(starts[0] - played < page.rate / 10, 'the first round is not heard at once');
     // Each round lasts whole synthesizer blocks, within 1.5 ms of the tune's length.
     for (const ms of seams) assert.ok(Math.abs(ms) <= 2, `a seam is ${ms.toFixed(2)} ms off`);
@@ -196,6 +200,26 @@ for (const [rate, initScripts] of [
     assert.deepEqual(page.errors, []);
   });
 }
+
+test('an end that no repeat answers rings out alone, and then nothing sounds', async (t) => {
+  const page = await harnessIn(t, { 'round.mid': roundTune });
+  const { rate } = page;
+  await page.evaluate(() => window.harness.setVisible(false));
+  const played = await play(page, 'round.mid');
+  const sound = await recording(page, played + 4 * rate);
+  const first = firstLoud(sound, played, peakOf(sound, played, played + rate) / 4);
+  const seam = first + kRoundSeconds * rate;
+  // The next round, rendered ahead before the report, is taken back before a note of it is heard.
+  const notePeak = peakOf(sound, first, first + rate / 10);
+  const afterSeam = peakOf(sound, seam - 64, seam + rate / 10);
+  const ringing = levelOf(sound, seam, seam + rate / 2, rate);
+  const late = levelOf(sound, seam + 2.5 * rate, seam + 3 * rate, rate);
+  console.log(`without a repeat: the note's peak ${notePeak.toFixed(3)}, the peak after the end ` +
+    `${afterSeam.toFixed(4)}; RMS ${ringing} dB in the half second after the end, ${late} dB 2.5 s after it`);
+  assert.ok(afterSeam < notePeak / 10, 'the next round is heard though no repeat came');
+  assert.equal(late, -Infinity, 'something still sounds once the last round has rung out');
+  assert.deepEqual(await reportsOf(page), [kSuccessful]);
+});
 
 test('a new tune is heard within 100 ms of its Play', async (t) => {
   const page = await harnessIn(t, { 'held.mid': heldTune, '88.mid': tuneOf('88.mid') });

@@ -20,8 +20,11 @@ class PowaponTap extends AudioWorkletProcessor {
     const [left, right] = inputs[0];
     if (this.filled === 0) this.start = currentFrame;
     const frames = 128;
-    if (left) this.left.set(left, this.filled); else this.left.fill(0, this.filled, this.filled + frames);
-    if (right) this.right.set(right, this.filled); else this.right.fill(0, this.filled, this.filled + frames);
+    // A node that is gone leaves the input without channels: silence.
+    this.left.fill(0, this.filled, this.filled + frames);
+    this.right.fill(0, this.filled, this.filled + frames);
+    if (left) this.left.set(left, this.filled);
+    if (right) this.right.set(right, this.filled);
     this.filled += frames;
     if (this.filled === this.left.length) {
       this.port.postMessage({ start: this.start, left: this.left, right: this.right });
@@ -35,7 +38,8 @@ class PowaponTap extends AudioWorkletProcessor {
 registerProcessor('powapon-tap', PowaponTap);
 `;
 
-// Starts recording the music node of the running program (or of the music's own test page); resolves with the context's rate.
+// Starts recording the music node of the running program (or of the music's own test page);
+// resolves with the context's rate.
 export async function startTap(page) {
   await page.waitForFunction(() => (window.powaponPage?.module ?? window.harness?.module)?.musicNode, null, {
     timeout: 30000,
@@ -45,8 +49,12 @@ export async function startTap(page) {
     const context = module.audioContext;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     await context.audioWorklet.addModule(url);
-    const tap = new AudioWorkletNode(context, 'powapon-tap', { numberOfInputs: 1, numberOfOutputs: 1,
-      channelCount: 2, channelCountMode: 'explicit' });
+    const tap = new AudioWorkletNode(context, 'powapon-tap', {
+      numberOfInputs: 1,
+      numberOfOutputs: 1,
+      channelCount: 2,
+      channelCountMode: 'explicit',
+    });
     const mute = new GainNode(context, { gain: 0 });
     tap.connect(mute).connect(context.destination);
     module.musicNode.connect(tap);
