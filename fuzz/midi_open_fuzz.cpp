@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 #include "music/music_stream.h"
 #include "music/sound_font.h"
 #include "music/tune_file.h"

@@ -1,5 +1,5 @@
 // The FluidSynth synthesizer as the program sets it up.
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 
 #include <gtest/gtest.h>
 

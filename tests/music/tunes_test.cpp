@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "music/background_play.h"
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 #include "music/offline_player.h"
 #include "music/sound_font.h"
 #include "music/tune_round.h"

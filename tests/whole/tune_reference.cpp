@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "music/background_play.h"
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 #include "music/music_stream.h"
 #include "music/sound_font.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 #include "music/music_stream.h"
 #include "music/tune_file.h"
 #include "web/music/worklet_output.h"

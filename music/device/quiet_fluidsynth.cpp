@@ -1,4 +1,4 @@
-#include "music/quiet_fluidsynth.h"
+#include "music/device/quiet_fluidsynth.h"
 
 #include <fluidsynth.h>
 

@@ -1,4 +1,4 @@
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 #include "music/sound_libraries.h"
 
 namespace powapon {

@@ -1,4 +1,4 @@
-#include "music/alsa_output.h"
+#include "music/device/alsa_output.h"
 
 #include <poll.h>
 

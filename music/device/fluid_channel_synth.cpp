@@ -1,4 +1,4 @@
-#include "music/fluid_channel_synth.h"
+#include "music/device/fluid_channel_synth.h"
 
 #include <algorithm>
 #include <span>
@@ -8,7 +8,7 @@
 
 #include "music/background_play.h"
 #include "music/part_sysex.h"
-#include "music/quiet_fluidsynth.h"
+#include "music/device/quiet_fluidsynth.h"
 
 namespace powapon {
 namespace {

@@ -1,4 +1,4 @@
-#include "music/pulse_output.h"
+#include "music/device/pulse_output.h"
 
 #include <algorithm>
 #include <chrono>

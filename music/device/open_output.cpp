@@ -1,5 +1,5 @@
-#include "music/alsa_output.h"
-#include "music/pulse_output.h"
+#include "music/device/alsa_output.h"
+#include "music/device/pulse_output.h"
 #include "music/sound_output.h"
 
 namespace powapon {
