@@ -5,12 +5,12 @@
 #include "app/end_notice.h"
 #include "app/platform_choice.h"
 #include "app/program_folder.h"
-#include "app/qt_message_boxes.h"
 #include "app/tform1.h"
 #include "base/executable_path.h"
 #include "music/create_media_player.h"
+#include "platform/clock_random.h"
 #include "platform/qt_call_queue.h"
-#include "scene/random.h"
+#include "platform/qt_message_boxes.h"
 
 using namespace powapon;
 

@@ -8,7 +8,8 @@
 // - handing the music's reports to the user-interface thread: CallQueue (platform/qt_call_queue.h);
 // - the sound outputs and the synthesizer: SoundLibraries, loaded from the device layer
 //   (music/sound_libraries.h);
-// - the message boxes: MessageBoxes (app/qt_message_boxes.h).
+// - the message boxes: MessageBoxes (platform/qt_message_boxes.h);
+// - the random numbers: RandomSource (platform/clock_random.h).
 #pragma once
 
 // Qt: qconfig.h defines it, and every Qt header includes qconfig.h.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <random>
-
 namespace powapon {
 
 // The program's one source of random numbers. Everything that draws asks it, so tests can put a
@@ -13,15 +11,6 @@ class RandomSource {
   virtual int Random(int n) = 0;
   // Seeds the generator from the clock.
   virtual void Randomize() = 0;
-};
-
-class ClockRandom final : public RandomSource {
- public:
-  int Random(int n) override;
-  void Randomize() override;
-
- private:
-  std::mt19937 engine_;
 };
 
 }  // namespace powapon

@@ -1,4 +1,4 @@
-#include "scene/random.h"
+#include "platform/clock_random.h"
 
 #include <chrono>
 
