@@ -6,11 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${1:-}" = web ]; then
   tools/setup.sh run build web
-  POWAPON_WEB_TARGETS=powapon_site tools/build_web.sh
+  tools/build_web.sh
   exec node web/serve.mjs build-web/site "${2:-8000}"
 fi
 tools/setup.sh run build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only the app folder: the program, its pictures, data files and tunes. ./test.sh builds the rest.
-cmake --build build -j"$(nproc)" --target powapon powapon_cg powapon_data_files powapon_tunes
+cmake --build build -j"$(nproc)" --target powapon
 exec build/powapon/powapon

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of the named lists in tools/packages/ (run, build, test) that are
-# not installed yet; with no list named, all of them. Needs root, or sudo, when something is missing.
+# Installs what is missing of what the named needs name: "build" is debian/control's Build-Depends
+# (with those of the package's own tests), installed with apt-get build-dep; "run", "test" and
+# "web" are the lists in tools/packages/ of what debian/control cannot say. With none named, run,
+# build and test. Needs root, or sudo, only when something is missing.
 #   tools/setup.sh run build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-lists=("$@")
-[ ${#lists[@]} -gt 0 ] || lists=(run build test)
+top=$(dirname "$here")
+needs=("$@")
+[ ${#needs[@]} -gt 0 ] || needs=(run build test)
 wanted=()
-for list in "${lists[@]}"; do
-  file=$here/packages/$list.txt
+build_depends=false
+for need in "${needs[@]}"; do
+  if [ "$need" = build ]; then
+    build_depends=true
+    continue
+  fi
+  file=$here/packages/$need.txt
   [ -f "$file" ] || { echo "no package list $file" >&2; exit 2; }
   mapfile -t -O ${#wanted[@]} wanted < <(grep -v -E '^\s*(#|$)' "$file")
 done
@@ -16,9 +24,25 @@ missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
+# The web edition's build runs npm, which some builds of Node.js bring and Debian's has in a package
+# of its own.
+if [[ " ${needs[*]} " == *" web "* ]] && ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
+build_depends_missing=false
+if $build_depends && ! (cd "$top" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+  build_depends_missing=true
+fi
+[ ${#missing[@]} -eq 0 ] && ! $build_depends_missing && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if $build_depends_missing; then
+  echo "Installing the build dependencies of debian/control"
+  (cd "$top" && $sudo apt-get build-dep -y -qq -o APT::Install-Recommends=false ./)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
