@@ -24,11 +24,11 @@ struct BackgroundPlay {
   // processor has that long to catch up before anything is heard missing.
   static constexpr int kBufferFrames = 65095;
   // The server asks for more once this much has played (1.45 s): the buffer never holds less than
-  // 1.45 s, and the music wakes about once a second. The rest of the buffer less two of these (961
-  // frames, 44 ms) is what the server takes ahead of the listener: PulseAudio lets the sound card
-  // take that much, and PipeWire runs its graph in cycles that long (2048 frames at 48 kHz, its
-  // longest), so that it wakes some 23 times a second for the music rather than 94. A stop takes
-  // as long to be heard on a card that cannot take sound back.
+  // 1.45 s, and the music wakes about once every one and a half seconds. The rest of the buffer
+  // less two of these (961 frames, 44 ms) is what the server takes ahead of the listener:
+  // PulseAudio lets the sound card take that much, and PipeWire runs its graph in cycles that long
+  // (2048 frames at 48 kHz, its longest), so that it wakes some 23 times a second for the music
+  // rather than 94. A stop takes as long to be heard on a card that cannot take sound back.
   static constexpr int kRefillFrames = 32067;
   // The end of a round is reported this long (75 ms) before the listener hears it. The report
   // brings the repeat or not, and without one the next round, already handed on, must be taken

@@ -21,7 +21,8 @@ struct ScoreEvent {
 };
 
 // A tune as the synthesizer plays it: every message of every track in the order it is heard (by
-// frame, then in the order of the file's tracks), and the frame where the longest track ends.
+// frame, then in the order of the file's tracks), and the tick and the frame where the longest
+// track ends: the tune has played to its end when the music gets there.
 struct Score {
   std::vector<ScoreEvent> events;
   std::vector<std::uint8_t> sysex;

@@ -10,6 +10,9 @@ namespace powapon {
 // that a restart takes back what was written beyond the restart's position.
 class SoundSource {
  public:
+  // The most frames an output asks one Fill for.
+  static constexpr int kMostFrames = 4096;
+
   virtual ~SoundSource() = default;
 
   // The sound written but not yet heard must be dropped: the output takes it back and restarts.
@@ -24,7 +27,7 @@ class SoundSource {
   // A position the source wants to know has been heard, as soon as it is.
   virtual std::optional<std::int64_t> NextDue() const = 0;
   // Nothing can sound until the next restart: the output writes nothing and pauses its stream.
-  virtual bool Silent() const = 0;
+  virtual bool AtRest() const = 0;
 };
 
 }  // namespace powapon

@@ -21,8 +21,7 @@ Tune CheckTune(std::vector<unsigned char> bytes) {
   }
   Score& score = std::get<Score>(reading);
   if (score.lastTick <= 0) throw std::runtime_error("the tune holds no time");
-  const int lastTick = score.lastTick;
-  return Tune{std::move(bytes), lastTick, std::move(score)};
+  return Tune{std::move(bytes), std::move(score)};
 }
 
 std::optional<std::vector<unsigned char>> ReadTuneBytes(const std::string& path) {

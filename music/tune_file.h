@@ -12,9 +12,7 @@ namespace powapon {
 // A tune file read into memory and checked.
 struct Tune {
   std::vector<unsigned char> bytes;
-  // The tick of the tune's end: the tune has played to its end when the music gets there.
-  int lastTick = 0;
-  // Its messages, timed in frames of the music's sample rate.
+  // Its messages, timed in frames of the music's sample rate, and its end.
   Score score;
 };
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "music/background_play.h"
-#include "music/music_stream.h"
+#include "music/sound_source.h"
 
 namespace powapon {
 namespace {
@@ -63,13 +63,13 @@ bool AlsaOutput::SetUp() {
 }
 
 void AlsaOutput::Run(SoundSource& source, const Wakeup& wakeup, const std::atomic<bool>& quit) {
-  buffer_.resize(2 * std::size_t(MusicStream::kMostFrames));
+  buffer_.resize(2 * std::size_t(SoundSource::kMostFrames));
   const int deviceFds = snd_pcm_poll_descriptors_count(pcm_);
   std::vector<pollfd> fds(std::size_t(std::max(deviceFds, 0)) + 1);
   source.Restarted(0);
   while (!quit.load()) {
     if (source.RestartWanted()) Restart(source);
-    if (source.Silent()) {
+    if (source.AtRest()) {
       Drop();
     } else if (!Write(source)) {
       return;
@@ -125,7 +125,7 @@ bool AlsaOutput::Write(SoundSource& source) {
   flow_ = Flow::Writing;
   while (room > 0) {
     const int filled =
-        source.Fill(buffer_.data(), static_cast<int>(std::min<snd_pcm_sframes_t>(room, MusicStream::kMostFrames)));
+        source.Fill(buffer_.data(), static_cast<int>(std::min<snd_pcm_sframes_t>(room, SoundSource::kMostFrames)));
     if (filled == 0) {
       if (room >= BackgroundPlay::kSynthBlock) flow_ = Flow::SourceDry;
       break;

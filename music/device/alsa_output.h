@@ -12,9 +12,9 @@
 namespace powapon {
 
 // A sound card through ALSA, for a desktop without a sound server: as large a buffer as the
-// device allows (up to two seconds), refilled when half of it has played, and dropped at once on a
-// restart. The thread sleeps in poll until the device wants sound, the wakeup rings or a report
-// falls due.
+// device allows, up to the three seconds asked for, refilled when half of it has played (about
+// once every one and a half seconds), and dropped at once on a restart. The thread sleeps in poll
+// until the device wants sound, the wakeup rings or a report falls due.
 class AlsaOutput final : public SoundOutput {
  public:
   // Opens the device for stereo floats at the music's rate; nothing when it cannot be set up so.
@@ -43,7 +43,7 @@ class AlsaOutput final : public SoundOutput {
   std::int64_t written_ = 0;
   bool first_ = true;
   // Writing while the source has sound; waiting, without asking the device, once it has handed on
-  // all it has for now (what rings out); stopped while it is silent.
+  // all it has for now (what rings out); stopped while it is at rest.
   enum class Flow { Writing, SourceDry, Dropped };
   Flow flow_ = Flow::Writing;
 };

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "music/background_play.h"
-#include "music/music_stream.h"
+#include "music/sound_source.h"
 
 namespace powapon {
 namespace {
@@ -111,7 +111,7 @@ bool PulseOutput::WaitUntilReady(bool stream) {
 void PulseOutput::Run(SoundSource& source, const Wakeup& wakeup, const std::atomic<bool>& quit) {
   source_ = &source;
   wakeup_ = &wakeup;
-  buffer_.resize(2 * std::size_t(MusicStream::kMostFrames));
+  buffer_.resize(2 * std::size_t(SoundSource::kMostFrames));
   samples_.resize(2 * kBlockFrames);
   pa_mainloop_api* api = pa_mainloop_get_api(loop_);
   pa_io_event* woken = api->io_new(api, wakeup.Fd(), PA_IO_EVENT_INPUT, &PulseOutput::OnWake, this);
@@ -149,7 +149,7 @@ void PulseOutput::Service() {
     pa_context_rttime_restart(context_, dueTimer_, PA_USEC_INVALID);
     return;
   }
-  if (source_->Silent()) {
+  if (source_->AtRest()) {
     // Nothing can sound: paused, the stream lets the server's sink, and the sound card, sleep. The
     // next restart flushes what it holds, and its first write lets it go again.
     if (!corked_) Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
@@ -191,7 +191,7 @@ std::size_t PulseOutput::Gather(std::size_t frames) {
   std::size_t filled = 0;
   while (filled < frames) {
     const int got = source_->Fill(buffer_.data(),
-                                  static_cast<int>(std::min<std::size_t>(frames - filled, MusicStream::kMostFrames)));
+                                  static_cast<int>(std::min<std::size_t>(frames - filled, SoundSource::kMostFrames)));
     if (got == 0) break;
     for (std::size_t i = 0; i < 2 * std::size_t(got); ++i) {
       samples_[2 * filled + i] = static_cast<std::int16_t>(std::lrint(std::clamp(buffer_[i], -1.0F, 1.0F) * 32767.0F));

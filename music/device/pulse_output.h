@@ -12,11 +12,12 @@
 namespace powapon {
 
 // A playback stream on a PulseAudio server, or on PipeWire's server for PulseAudio clients. The
-// stream holds a large buffer (three seconds) and asks for more about once a second; the server
-// drops what it holds at once when told to flush, and tells how far behind the listener is. libpulse
-// offers all three, on either server, where FluidSynth's own drivers and the simple API offer
-// neither the buffer nor the flush. Everything runs on one thread, in a main loop of our own that
-// sleeps until the server asks for sound, the wakeup rings, or a report falls due.
+// stream holds a large buffer (three seconds) and asks for more each time half of it has played,
+// about once every one and a half seconds; the server drops what it holds at once when told to
+// flush, and tells how far behind the listener is. libpulse offers all three, on either server,
+// where FluidSynth's own drivers and the simple API offer neither the buffer nor the flush.
+// Everything runs on one thread, in a main loop of our own that sleeps until the server asks for
+// sound, the wakeup rings, or a report falls due.
 class PulseOutput final : public SoundOutput {
  public:
   // Connects to the server and opens a stream named after the toy; nothing when there is no
@@ -56,7 +57,7 @@ class PulseOutput final : public SoundOutput {
   std::int64_t written_ = 0;           // the stream's write index, in frames
   bool restarting_ = false;            // flushed, waiting for the new write index
   bool first_ = true;                  // the next write is the first after a restart
-  bool corked_ = true;                 // paused: before the first sound, and while the source is silent
+  bool corked_ = true;                 // paused: before the first sound, and while the source is at rest
   std::optional<std::int64_t> asked_;  // the due position a latency request is out for
 };
 

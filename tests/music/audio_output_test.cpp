@@ -52,7 +52,7 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue)
 
   // Stopped, the device is dropped once the stream falls silent; a play starts it again.
   player->Stop();
-  EXPECT_TRUE(Eventually([&] { return player->Stream().Silent(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(Eventually([&] { return player->Stream().AtRest(); }, std::chrono::seconds(20)));
   const int beforeStop = successful;
   player->Play();
   while (successful < beforeStop + 2 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {

@@ -308,8 +308,8 @@ TEST_P(FallingSilentTest, TheOutputCorksOnceNothingSoundsAndThePlayAfterIsHeardA
   Listen(0.5);
   const double endedAt = Now();
   EndPlay();
-  while (!stream.Silent() && Now() < endedAt + GetParam().ringsFor + 1.0) Listen(kStepSeconds);
-  ASSERT_TRUE(stream.Silent());
+  while (!stream.AtRest() && Now() < endedAt + GetParam().ringsFor + 1.0) Listen(kStepSeconds);
+  ASSERT_TRUE(stream.AtRest());
   EXPECT_LT(Now(), endedAt + GetParam().ringsFor);
   Listen(kStepSeconds);
   EXPECT_TRUE(output->Corked());
@@ -324,7 +324,7 @@ TEST_P(FallingSilentTest, TheOutputCorksOnceNothingSoundsAndThePlayAfterIsHeardA
   const double playedAt = Now();
   Play();
   Listen(0.5);
-  EXPECT_FALSE(stream.Silent());
+  EXPECT_FALSE(stream.AtRest());
   EXPECT_FALSE(output->Corked());
   EXPECT_THAT(Levels(playedAt + kRestartHeard, Now()), Each(kSet0));
   EXPECT_EQ(output->Underruns(), 0);

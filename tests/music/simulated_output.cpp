@@ -24,7 +24,7 @@ void SimulatedOutput::Step() {
     first_ = true;
     source_.Restarted(written_);
   }
-  if (source_.Silent()) {
+  if (source_.AtRest()) {
     corked_ = true;
   } else if (first_) {
     Write(BackgroundPlay::kFirstFrames);

@@ -12,7 +12,7 @@ namespace powapon::testing {
 // the program's own sizes: a buffer of BackgroundPlay::kBufferFrames, the first piece after every
 // restart kFirstFrames long, refills in whole 64 kB blocks once kRefillFrames have played, and a
 // sound card that takes the sound 20 ms ahead of the listener and cannot give it back. A restart
-// drops the buffer but not what the card holds. While the source is silent the stream is corked:
+// drops the buffer but not what the card holds. While the source is at rest the stream is corked:
 // the buffer is kept and the card plays silence, until the first write after the next restart.
 // Everything the listener hears is kept, mixed to mono.
 class SimulatedOutput {

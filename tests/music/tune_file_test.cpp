@@ -17,7 +17,7 @@ using Bytes = std::vector<unsigned char>;
 
 TEST(TuneFileTest, TuneKnowsTheTickOfItsEnd) {
   const Tune tune = CheckTune(BeepTune(60, 0.25, 1.0));
-  EXPECT_EQ(tune.lastTick, 960);
+  EXPECT_EQ(tune.score.lastTick, 960);
 }
 
 // A one-track file around the given track events.
@@ -47,7 +47,7 @@ Bytes WithHeader(Bytes header) {
 }
 
 TEST(TuneFileTest, RunningStatusIsTakenAsItComes) {
-  EXPECT_EQ(CheckTune(WithTrack({0, 0x90, 60, 100, 96, 60, 0, 0, 0xC0, 5, 0, 0xFF, 0x2F, 0})).lastTick, 96);
+  EXPECT_EQ(CheckTune(WithTrack({0, 0x90, 60, 100, 96, 60, 0, 0, 0xC0, 5, 0, 0xFF, 0x2F, 0})).score.lastTick, 96);
 }
 
 // A chunk of another kind before the track, and bytes after the end of the track inside its
@@ -56,7 +56,7 @@ TEST(TuneFileTest, OtherChunksAndBytesAfterTheEndOfTheTrackArePassedOver) {
   Bytes bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'X', 'y', 'z', 'w', 0, 0, 0, 2, 0xFF, 0xFF};
   const Bytes track = WithTrack({0, 0x90, 60, 100, 48, 0xFF, 0x2F, 0, 0xF8, 0xF8});
   bytes.insert(bytes.end(), track.begin() + 14, track.end());
-  EXPECT_EQ(CheckTune(bytes).lastTick, 48);
+  EXPECT_EQ(CheckTune(bytes).score.lastTick, 48);
 }
 
 struct BadTune {
@@ -127,8 +127,8 @@ TEST(TuneFileTest, OnlyAPlainReadableFileIsRead) {
   EXPECT_THROW(ReadTune((dat / "folder.mid").string()), std::runtime_error);
   // Opening a fifo would wait for a writer for ever.
   EXPECT_THROW(ReadTune((dat / "fifo.mid").string()), std::runtime_error);
-  EXPECT_EQ(ReadTune(folder.Name() + "/dat/good.mid").lastTick, 960);
-  EXPECT_EQ(ReadTune((dat / "link.mid").string()).lastTick, 960);
+  EXPECT_EQ(ReadTune(folder.Name() + "/dat/good.mid").score.lastTick, 960);
+  EXPECT_EQ(ReadTune((dat / "link.mid").string()).score.lastTick, 960);
 }
 
 }  // namespace

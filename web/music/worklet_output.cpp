@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "music/background_play.h"
-#include "music/music_stream.h"
+#include "music/sound_source.h"
 
 namespace powapon {
 namespace {
@@ -26,7 +26,7 @@ void WorkletOutput::Restart() {
 }
 
 void WorkletOutput::Queue(int frames) {
-  const int wanted = std::min((frames + kBlock - 1) / kBlock * kBlock, MusicStream::kMostFrames);
+  const int wanted = std::min((frames + kBlock - 1) / kBlock * kBlock, SoundSource::kMostFrames);
   const std::size_t end = queued_.size();
   queued_.resize(end + std::size_t(2 * wanted));
   const int filled = source_.Fill(queued_.data() + end, wanted);
@@ -35,9 +35,9 @@ void WorkletOutput::Queue(int frames) {
 
 bool WorkletOutput::Pull(float* left, float* right, int frames) {
   if (source_.RestartWanted()) Restart();
-  const bool silent = source_.Silent();
+  const bool resting = source_.AtRest();
   // The quantum's own frames, and some more until the queue holds what the reports need.
-  for (int budget = frames + kMostExtraFrames; !silent && budget > 0;) {
+  for (int budget = frames + kMostExtraFrames; !resting && budget > 0;) {
     const int queued = int(queued_.size() / 2);
     if (queued >= frames + kAheadFrames) break;
     Queue(std::min(frames + kAheadFrames - queued, budget));
@@ -61,7 +61,7 @@ bool WorkletOutput::Pull(float* left, float* right, int frames) {
     if (next == due) break;
     due = next;
   }
-  return !silent;
+  return !resting;
 }
 
 }  // namespace powapon
