@@ -16,92 +16,40 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An X server (Xvfb), which prints its display number once it accepts connections.
-start_x_server() {
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>"$scratch/xvfb.log" &
-  pids+=($!)
-  for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
-  [ -s "$scratch/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=:$(head -1 "$scratch/display") QT_QPA_PLATFORM=xcb XAUTHORITY=/dev/null
-}
-
-start_window_manager() {
-  openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# Usage: start_session [--no-window-manager] pulseaudio|pipewire|none
+# An X server (Xvfb) with openbox and, unless the kind is "none", a sound server ("pulseaudio", or
+# "pipewire" with pipewire-pulse and wireplumber) with a null sink, all of the tests' private
+# desktop (build/tests/support/with_session), whose variables the script takes on: DISPLAY,
+# PULSE_SERVER and, with a sound server, HOME and XDG_RUNTIME_DIR and the rest in a scratch folder
+# of its own, so no real sound server or sound card is touched. Sets sound_servers (the pids whose
+# wake-ups are the server's), sound_server (the first of them) and sound_server_log (its log, at
+# the level that reports dropouts).
+start_session() {
+  local with_session=$PWD/build/tests/support/with_session
+  [ -x "$with_session" ] || { echo "build the tests first: cmake --build build --target with_session" >&2; exit 1; }
+  local options=()
+  [ "$1" = --no-window-manager ] && { options+=("$1"); shift; }
+  case $1 in
+    pulseaudio) command -v pulseaudio >/dev/null || { echo "needs pulseaudio: run tools/setup.sh" >&2; exit 1; } ;;
+    pipewire) command -v pipewire-pulse >/dev/null || { echo "needs pipewire-pulse: run tools/setup.sh" >&2; exit 1; } ;;
+  esac
+  "$with_session" "${options[@]}" --sound="$1" >"$scratch/session.env" 2>"$scratch/session.log" &
+  local session=$!
+  pids+=("$session")
+  while ! grep -qx '# ready' "$scratch/session.env"; do
+    kill -0 "$session" 2>/dev/null || { cat "$scratch/session.log" >&2; echo "the private session did not start" >&2; exit 1; }
     sleep 0.05
   done
+  set -a
+  source "$scratch/session.env"
+  set +a
+  read -r -a sound_servers <<<"${POWAPON_SOUND_SERVER_PIDS:-}"
+  sound_server=${sound_servers[0]:-}
+  sound_server_log=${POWAPON_SOUND_SERVER_LOG:-}
 }
 
-# A PulseAudio server with a null sink, reached through an anonymous unix socket in the scratch
-# folder via PULSE_SERVER, so no real sound server or sound card is touched. Its home and runtime
-# folders are in the scratch folder too. Rewinds are off: with them PulseAudio 16's null sink can
-# leave a new stream stalled. Sets sound_server (its pid), sound_servers (the pids whose wake-ups
-# are the server's) and sound_server_log (its debug log).
-start_sound_server() {
-  command -v pulseaudio >/dev/null || { echo "needs pulseaudio: run tools/setup.sh" >&2; exit 1; }
-  mkdir -p "$scratch/home" "$scratch/runtime"
-  chmod 700 "$scratch/runtime"
-  export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime PULSE_SERVER=unix:$scratch/pulse.sock
-  sound_server_log=$scratch/pulseaudio.log
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no -vvvv \
-    --load="module-null-sink sink_name=bench norewinds=1" \
-    --load="module-native-protocol-unix socket=$scratch/pulse.sock auth-anonymous=1" >"$sound_server_log" 2>&1 &
-  sound_server=$!
-  pids+=("$sound_server")
-  sound_servers=("$sound_server")
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl info >/dev/null 2>&1 || { echo "pulseaudio did not start" >&2; exit 1; }
-}
-
-# Waits up to ten seconds for a file to appear.
-wait_for_file() {
-  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
-  echo "$1 did not appear" >&2
-  exit 1
-}
-
-# The same on PipeWire: a session bus of its own, pipewire, wireplumber and pipewire-pulse, whose
-# socket PULSE_SERVER names, and a null sink made through it as the default sink. Home, runtime,
-# config and state folders are in the scratch folder. Sets sound_servers (pipewire, wireplumber
-# and pipewire-pulse) and sound_server_log (pipewire's and pipewire-pulse's log, at the level that
-# reports dropouts: "client too slow", "UNDERFLOW").
-start_pipewire() {
-  command -v pipewire-pulse >/dev/null || { echo "needs pipewire-pulse: run tools/setup.sh" >&2; exit 1; }
-  mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/config" "$scratch/state"
-  chmod 700 "$scratch/runtime"
-  export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config \
-    XDG_STATE_HOME=$scratch/state DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/runtime/bus
-  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$scratch/dbus.log" 2>&1 &
-  pids+=($!)
-  wait_for_file "$scratch/runtime/bus"
-  sound_server_log=$scratch/pipewire.log
-  PIPEWIRE_DEBUG=3 pipewire >>"$sound_server_log" 2>&1 &
-  pids+=($!)
-  sound_servers=($!)
-  wait_for_file "$XDG_RUNTIME_DIR/pipewire-0"
-  wireplumber >"$scratch/wireplumber.log" 2>&1 &
-  pids+=($!)
-  sound_servers+=($!)
-  PIPEWIRE_DEBUG=3 pipewire-pulse >>"$sound_server_log" 2>&1 &
-  pids+=($!)
-  sound_servers+=($!)
-  wait_for_file "$XDG_RUNTIME_DIR/pulse/native"
-  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl load-module module-null-sink sink_name=bench >/dev/null &&
-    pactl set-default-sink bench || { echo "pipewire-pulse made no null sink" >&2; exit 1; }
-}
-
-# The cycle PipeWire's graph runs at now, as pw-top shows it for the null sink that drives it:
-# "frames/rate", such as 2048/48000.
-pipewire_cycle() {
-  local id
-  id=$(pw-cli ls Node 2>/dev/null | awk '$1 == "id" { sub(",", "", $2); id = $2 } /node.name = "bench"/ { print id }')
-  timeout 4 pw-top 2>/dev/null | sed 's/\x1b\[[0-9;?]*[a-zA-Z]/ /g' | tr -s ' ' |
-    grep -oE "R $id [0-9]+ [0-9]+" | tail -1 | awk '{ print $3 "/" $4 }' || true
-}
+# The cycle PipeWire's graph runs at now for the session's null sink: "frames/rate", such as 2048/48000.
+pipewire_cycle() { tests/support/pipewire_cycle.sh "$POWAPON_SINK"; }
 
 # Starts a program through launch_timed (path in `launch`) and waits for its window. Sets `program`
 # and `launched_pid` (the program's), `launcher` (launch_timed's, to wait for) and `shown_ms` (from

@@ -39,7 +39,7 @@ done
 
 echo "Building the app folder..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target powapon powapon_cg powapon_data_files powapon_tunes >/dev/null
+cmake --build build -j"$(nproc)" --target powapon powapon_cg powapon_data_files powapon_tunes with_session >/dev/null
 
 source bench/bench_session.sh music-cost
 busy=""  # the busy process of the busy phase
@@ -49,8 +49,7 @@ cp -r build/powapon "$scratch/app"
 ours=$scratch/app/powapon
 tune=$scratch/app/dat/uu.mid
 
-start_x_server
-start_sound_server
+start_session --no-window-manager pulseaudio
 
 # Ours renders and writes on its thread "music"; FluidSynth's driver writes on "pulse-audio" beside
 # libpulse's main loop "threaded-ml".

@@ -27,7 +27,7 @@ if [ -z "${POWAPON_IN_NAMESPACE:-}" ]; then
   [ -e "$default_font" ] || { echo "no $default_font: run tools/setup.sh" >&2; exit 1; }
   echo "Building powapon and the launcher..."
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$(nproc)" --target powapon >/dev/null
+  cmake --build build -j"$(nproc)" --target powapon with_session >/dev/null
   cmake -S bench/whole_program -B build/whole_program -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/whole_program -j"$(nproc)" --target launch_timed >/dev/null
   # A mount namespace of our own: root may bind files there; anyone else maps to root in a user
@@ -41,9 +41,7 @@ cp -r build/powapon "$scratch/app"
 cp "$(readlink -f "$default_font")" "$scratch/default.sf2"
 launch=$root/build/whole_program/launch_timed
 
-start_x_server
-start_window_manager
-start_sound_server
+start_session pulseaudio
 
 now_ns() { date +%s%N; }
 
@@ -56,7 +54,7 @@ first_sound() {
 run_once() {
   local font=$1 recording=$scratch/monitor.raw
   mount --bind "$font" "$(readlink -f "$default_font")"
-  parec --raw --format=s16le --channels=1 --rate="$rate" --latency-msec=5 -d bench.monitor >"$recording" &
+  parec --raw --format=s16le --channels=1 --rate="$rate" --latency-msec=5 -d "$POWAPON_SINK.monitor" >"$recording" &
   local recorder=$!
   local recording_from
   recording_from=$(now_ns)

@@ -60,16 +60,15 @@ ours=$scratch/app/powapon
 bare=$root/build/whole_program/bare_qt
 launch=$root/build/whole_program/launch_timed
 
-start_x_server
-start_window_manager
 sound_servers=()
 if [ "$pipewire" = 1 ]; then
-  start_pipewire
+  start_session pipewire
   echo "Sound: PipeWire ($(pipewire --version | awk '/Linked/ { print $NF }')) with pipewire-pulse and a null sink"
 elif [ "$sound" = 1 ]; then
-  start_sound_server
+  start_session pulseaudio
   echo "Sound: a PulseAudio server with a null sink"
 else
+  start_session none
   export PULSE_SERVER=unix:$scratch/no-sound-server
   echo "Sound: no sound server"
 fi

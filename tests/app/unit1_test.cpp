@@ -10,6 +10,7 @@
 
 #include "program_fixture.h"
 #include "support/bmp_writer.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Kind = RecordingBoxes::Kind;
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 using StartUp = ProgramTest;
 
@@ -197,7 +193,7 @@ using Closing = ProgramTest;
 
 TEST_F(Closing, RunningAndClosingTwiceKeepsTheShippedProfileByteForByte) {
   CopyShippedDataFiles();
-  const std::string shipped = ReadBytes(PathOf("/dat/my.dat"));
+  const auto shipped = ReadBytes(PathOf("/dat/my.dat"));
   for (int run = 0; run < 2; ++run) {
     ScriptedRandom seeds;
     Unit1 again{{folder.ProgramFolder(), seeds, boxes, mid_p, text, decoder, window}};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "data/profile.h"
+#include "support/read_bytes.h"
 #include "support/temp_folder.h"
 
 namespace powapon::testing {
@@ -34,12 +35,6 @@ class ProgramFolderFixture {
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-inline std::optional<std::string> ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 inline std::set<std::string> FolderEntries(const std::string& folder) {

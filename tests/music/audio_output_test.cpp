@@ -13,8 +13,8 @@
 #include "music/play_music.h"
 #include "music/test_tunes.h"
 #include "support/fake_call_queue.h"
-#include "whole/eventually.h"
-#include "whole/private_sound_server.h"
+#include "support/eventually.h"
+#include "support/private_sound_server.h"
 
 namespace powapon::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "support/temp_folder.h"
-#include "whole/x_session.h"
+#include "support/x_session.h"
 
 using namespace powapon::testing;
 namespace fs = std::filesystem;

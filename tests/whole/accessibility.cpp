@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;

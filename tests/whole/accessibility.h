@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace powapon::testing {

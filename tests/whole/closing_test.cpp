@@ -4,8 +4,9 @@
 #include <functional>
 
 #include "accessibility.h"
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 namespace {

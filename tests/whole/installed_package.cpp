@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "process.h"
+#include "support/process.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;

@@ -6,9 +6,10 @@
 
 #include <fstream>
 
-#include "eventually.h"
 #include "program_on_screen.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {

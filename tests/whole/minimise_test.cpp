@@ -4,9 +4,9 @@
 #include <set>
 #include <sstream>
 
-#include "eventually.h"
-#include "private_sound_server.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/private_sound_server.h"
 
 namespace powapon::testing {
 namespace {

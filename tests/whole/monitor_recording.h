@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "private_sound_server.h"
+#include "support/private_sound_server.h"
 
 namespace powapon::testing {
 

@@ -8,10 +8,10 @@
 #include <ostream>
 #include <string>
 
-#include "eventually.h"
-#include "private_sound_server.h"
 #include "program_on_screen.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/private_sound_server.h"
 
 namespace powapon::testing {
 

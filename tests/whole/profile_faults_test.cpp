@@ -11,9 +11,10 @@
 #include <set>
 
 #include "accessibility.h"
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
 #include "support/not_plain_files.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {
@@ -40,9 +41,7 @@ std::string BoxTexts(const AccessibilityBus& bus) {
 }
 
 // Closes the window as the user does and dismisses the closing message.
-bool CloseAndDismissTheMessage(ProgramOnScreen& program) {
-  return program.Press("alt+F4") && program.DismissBox();
-}
+bool CloseAndDismissTheMessage(ProgramOnScreen& program) { return program.Press("alt+F4") && program.DismissBox(); }
 
 std::set<std::string> Entries(const fs::path& folder) {
   std::set<std::string> names;
@@ -147,7 +146,7 @@ void FullDiskAtClose(ProgramOnScreen& program, const AccessibilityBus& bus, cons
                      const std::function<void()>& makeRoom, const std::string& report) {
   const fs::path profile = program.App().Profile();
   const fs::path dat = profile.parent_path();
-  const std::string shipped = ReadBytes(profile);
+  const auto shipped = ReadBytes(profile);
   ASSERT_TRUE(program.WaitForMainWindow()) << "no window appeared";
   ASSERT_TRUE(ShowsAPicture(program));
   fill();

@@ -3,7 +3,7 @@
 #include <QRect>
 #include <algorithm>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 

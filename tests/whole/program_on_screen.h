@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "process.h"
+#include "support/process.h"
+#include "support/x_session.h"
 #include "test_app_folder.h"
-#include "x_session.h"
 
 namespace powapon::testing {
 

@@ -6,7 +6,8 @@
 
 #include <utility>
 
-#include "eventually.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 #include "test_app_folder.h"
 
 namespace powapon::testing {
@@ -39,7 +40,7 @@ ReadyKeyboard::ReadyKeyboard(const XSession& x) {
   // xdotool connects to the X server before its first command; its answer to this one shows that
   // it has, and that it waits for the next.
   if (WriteLine(commands.Get(), "getmouselocation") &&
-      Eventually([&] { return !ReadBytes(answers).empty(); }, std::chrono::seconds(10),
+      Eventually([&] { return !ReadBytes(answers).value_or("").empty(); }, std::chrono::seconds(10),
                  std::chrono::milliseconds(10))) {
     commands_ = std::move(commands);
   }

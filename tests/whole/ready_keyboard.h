@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/file_descriptor.h"
-#include "process.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
-#include "x_session.h"
+#include "support/x_session.h"
 
 namespace powapon::testing {
 

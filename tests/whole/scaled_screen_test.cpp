@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "accessibility.h"
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 namespace {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "eventually.h"
 #include "private_session_manager.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {

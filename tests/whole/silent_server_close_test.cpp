@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
 #include "support/silent_sound_server.h"
 
 namespace powapon::testing {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include "eventually.h"
 #include "process_footprint.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 

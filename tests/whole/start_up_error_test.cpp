@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "accessibility.h"
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 namespace {

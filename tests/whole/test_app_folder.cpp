@@ -4,21 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "support/bmp_writer.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 const std::vector<std::string>& TestAppFolder::PictureNames() {
   static const std::vector<std::string> names = {"t1", "t2", "t3", "t4", "1",  "2",  "3",  "4",   "5",  "6",
@@ -66,7 +59,7 @@ void TestAppFolder::AddTunes() const {
 std::string TestAppFolder::UseShippedProfile() const {
   const fs::path shipped = fs::path(POWAPON_EXECUTABLE).parent_path() / "dat" / "my.dat";
   fs::copy_file(shipped, Profile(), fs::copy_options::overwrite_existing);
-  return ReadBytes(shipped);
+  return ReadBytes(shipped).value();
 }
 
 void TestAppFolder::WritePicture(const std::string& name, const Bitmap& pixels) const {

@@ -44,7 +44,4 @@ class TestAppFolder {
   const std::filesystem::path& path_;
 };
 
-// The bytes of a file, or "" when it cannot be read.
-std::string ReadBytes(const std::filesystem::path& path);
-
 }  // namespace powapon::testing

@@ -4,8 +4,9 @@
 #include <set>
 #include <sstream>
 
-#include "eventually.h"
 #include "stage_watch.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 #include "wayland_session.h"
 
 namespace powapon::testing {
@@ -35,7 +36,7 @@ TEST(WaylandDesktop, WithXWaylandTheWindowComesUpOnXAtItsPlace) {
   const auto program = StartOn(desktop, app, {}, app.Path() / "program.out");
 
   const auto window = WaitForWindow(x, kMainWindowName, 30s);
-  ASSERT_TRUE(window) << "no window on X\n" << ReadBytes(app.Path() / "program.out");
+  ASSERT_TRUE(window) << "no window on X\n" << ReadBytes(app.Path() / "program.out").value_or("");
   // Weston's frame window holds an even shadow around the frame it draws, so the frame's corner
   // lies as far inside the frame window across as down, and above and left of the client area.
   // The frame window is made at (0, 0) and moved to its place a moment later.
@@ -49,7 +50,7 @@ TEST(WaylandDesktop, WithXWaylandTheWindowComesUpOnXAtItsPlace) {
            corner.y() < client->y() - frame->y();
   };
   ASSERT_TRUE(Eventually(cornerInside, 5s) || (frame && client)) << "the window is gone\n"
-                                                                 << ReadBytes(app.Path() / "program.out");
+                                                                 << ReadBytes(app.Path() / "program.out").value_or("");
   EXPECT_TRUE(cornerInside()) << "frame window at " << frame->x() << "," << frame->y() << ", client area at "
                               << client->x() << "," << client->y();
   EXPECT_EQ(client->size(), QSize(251, 239));
@@ -82,9 +83,9 @@ TEST(WaylandDesktop, WithoutXTheProgramRunsOnWayland) {
 
   const std::regex fixedSize(
       R"(xdg_toplevel@\d+\.set_min_size\(251, 239\)[^]*xdg_toplevel@\d+\.set_max_size\(251, 239\))");
-  ASSERT_TRUE(Eventually([&] { return std::regex_search(ReadBytes(output), fixedSize); }, 30s, 100ms))
+  ASSERT_TRUE(Eventually([&] { return std::regex_search(ReadBytes(output).value_or(""), fixedSize); }, 30s, 100ms))
       << "no window of 251x239 on Wayland\n"
-      << ReadBytes(output).substr(0, 2000);
+      << ReadBytes(output).value_or("").substr(0, 2000);
 
   std::set<std::string> titles;
   std::optional<QRect> stage;
@@ -107,10 +108,10 @@ TEST(WaylandDesktop, WithoutXTheProgramRunsOnWayland) {
 
   EXPECT_TRUE(program->Running());
   // Shells find the name and the icon by the desktop entry that the app id names.
-  EXPECT_NE(ReadBytes(output).find("set_app_id(\"powapon\")"), std::string::npos);
+  EXPECT_NE(ReadBytes(output).value_or("").find("set_app_id(\"powapon\")"), std::string::npos);
   // Every line the program wrote is the protocol log's, which begins with a time stamp: no
   // warning. An error report would be a second window, titled "ぽわぽん".
-  std::istringstream lines(ReadBytes(output));
+  std::istringstream lines(ReadBytes(output).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     EXPECT_TRUE(line.empty() || line[0] == '[') << line;
     EXPECT_EQ(line.find("set_title(\"ぽわぽん\")"), std::string::npos) << "an error report: " << line;

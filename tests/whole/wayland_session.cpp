@@ -3,7 +3,8 @@
 #include <regex>
 #include <stdexcept>
 
-#include "eventually.h"
+#include "support/eventually.h"
+#include "support/read_bytes.h"
 #include "test_app_folder.h"
 
 namespace powapon::testing {
@@ -46,7 +47,7 @@ WaylandSession::WaylandSession(bool withXWayland) : runtime_(scratch_.Path() / "
       },
       std::chrono::seconds(20), std::chrono::milliseconds(50));
   if (!ready) {
-    throw std::runtime_error("weston did not start: " + Log() + ReadBytes(scratch_.Path() / "weston.out"));
+    throw std::runtime_error("weston did not start: " + Log() + ReadBytes(scratch_.Path() / "weston.out").value_or(""));
   }
 }
 
@@ -72,6 +73,6 @@ QImage WaylandSession::Screenshot() const {
   return {};
 }
 
-std::string WaylandSession::Log() const { return ReadBytes(scratch_.Path() / "weston.log"); }
+std::string WaylandSession::Log() const { return ReadBytes(scratch_.Path() / "weston.log").value_or(""); }
 
 }  // namespace powapon::testing

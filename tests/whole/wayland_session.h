@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "process.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace powapon::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace powapon::testing {
@@ -46,6 +46,11 @@ class PrivateSoundServer {
 
   // What a client's environment needs to play on this server and on no other.
   std::map<std::string, std::string> Environment() const;
+  // Environment() and the server's own home, runtime, config and state folders (and its session
+  // bus on PipeWire), as a whole desktop around it has them: what native PipeWire tools need.
+  std::map<std::string, std::string> DesktopEnvironment() const;
+  // The processes that serve the sound, without the session bus.
+  std::vector<pid_t> ServerPids() const;
 
   // A playback stream on the null sink.
   struct Stream {
@@ -75,7 +80,8 @@ class PrivateSoundServer {
   std::vector<std::string> Underruns(const std::string& mediaName, std::size_t from, std::size_t to) const;
 
   const std::filesystem::path& LogFile() const { return log_; }
-  // The source that hears everything played on the null sink.
+  // The null sink, and the source that hears everything played on it.
+  std::string Sink() const;
   std::string Monitor() const;
 
  private:

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
 #include "scene/bitmap.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 struct xcb_connection_t;

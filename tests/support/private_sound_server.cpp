@@ -1,4 +1,4 @@
-#include "private_sound_server.h"
+#include "support/private_sound_server.h"
 
 #include <stdlib.h>
 
@@ -7,8 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
-#include "eventually.h"
+#include "support/eventually.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
@@ -176,7 +177,29 @@ std::map<std::string, std::string> PrivateSoundServer::Environment() const {
           {"PULSE_CLIENTCONFIG", (scratch_.Path() / "client.conf").string()}};
 }
 
-std::string PrivateSoundServer::Monitor() const { return std::string(kSinkName) + ".monitor"; }
+std::map<std::string, std::string> PrivateSoundServer::DesktopEnvironment() const {
+  auto environment = Environment();
+  for (const auto& [name, folder] : {std::pair{"HOME", "home"},
+                                     {"XDG_CONFIG_HOME", "config"},
+                                     {"XDG_RUNTIME_DIR", "runtime"},
+                                     {"XDG_STATE_HOME", "state"}})
+    environment[name] = (scratch_.Path() / folder).string();
+  if (kind_ == SoundServerKind::kPipeWire)
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (scratch_.Path() / "runtime" / "bus").string();
+  return environment;
+}
+
+// On PipeWire the first process is the session bus.
+std::vector<pid_t> PrivateSoundServer::ServerPids() const {
+  std::vector<pid_t> pids;
+  for (std::size_t i = kind_ == SoundServerKind::kPipeWire ? 1 : 0; i < processes_.size(); ++i)
+    pids.push_back(processes_[i]->pid());
+  return pids;
+}
+
+std::string PrivateSoundServer::Sink() const { return kSinkName; }
+
+std::string PrivateSoundServer::Monitor() const { return Sink() + ".monitor"; }
 
 std::optional<std::string> PrivateSoundServer::Pactl(const std::vector<std::string>& arguments) const {
   std::vector<std::string> argv = {"pactl"};
