@@ -62,3 +62,17 @@ test('in a viewport too small for that place the window is centred', async (t) =
   const [dx, dy] = [(left + right) / 2, (top + bottom) / 2];
   assert.ok(Math.abs(wx - dx) <= 1 && Math.abs(wy - dy) <= 1, `window centre ${wx},${wy}, desktop centre ${dx},${dy}`);
 });
+
+// A drag of the title bar moves the window by as much, and the button keeps the keyboard focus.
+test('the title bar moves the window, and the button keeps the focus', async (t) => {
+  const page = await runningIn(t, { width: 1280, height: 720 });
+  const before = await form(page).boundingBox();
+  const bar = await form(page).locator('.title-bar .caption').boundingBox();
+  await page.mouse.move(bar.x + 20, bar.y + bar.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(bar.x + 120, bar.y + bar.height / 2 + 50, { steps: 5 });
+  await page.mouse.up();
+  const after = await form(page).boundingBox();
+  assert.deepEqual([after.x - before.x, after.y - before.y], [100, 50]);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'BitBtn1');
+});
