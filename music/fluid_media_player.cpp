@@ -55,11 +55,6 @@ void FluidMediaPlayer::Stop() {
   if (auto aborted = reports_.Cut()) Post(*aborted);
 }
 
-bool FluidMediaPlayer::WaitForSoundFont() {
-  StartService();
-  return service_ && service_->WaitForSynth();
-}
-
 void FluidMediaPlayer::StartService() {
   if (!std::exchange(serviceWanted_, false)) return;
   if (!libraries_) libraries_ = setup_.libraries();

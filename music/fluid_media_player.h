@@ -27,7 +27,6 @@ struct FluidPlayerSetup {
   // Where the General MIDI SoundFont is looked for.
   std::string soundFontFolder = kSoundFontFolder;
   // The outputs to try, in order, at the first Open (and again at an Open after none would open).
-  // None at all: the caller plays the stream itself (tests, fuzzing).
   std::vector<OutputChoice> outputs = DesktopOutputs();
   // Where the outputs and the synthesizer come from: loaded beside the executable, or linked in.
   std::function<std::unique_ptr<SoundLibraries>()> libraries = LoadedSoundLibraries;
@@ -48,11 +47,6 @@ class FluidMediaPlayer final : public TMediaPlayer {
   void Open() override;
   void Play() override;
   void Stop() override;
-
-  // When the caller plays the stream: what it pulls from, and a wait for the synthesizer so that
-  // the sound starts with the tune.
-  MusicStream& Stream() { return stream_; }
-  bool WaitForSoundFont();
 
  private:
   void Close();

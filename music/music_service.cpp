@@ -28,18 +28,12 @@ MusicService::State MusicService::Now() const {
   return state_;
 }
 
-bool MusicService::WaitForSynth() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return state_ != State::Starting; });
-  return state_ == State::Playing;
-}
-
 void MusicService::Run(std::vector<OutputChoice> outputs, std::string soundFont) {
   // Named, so that a look at the process's threads tells the music's apart.
   pthread_setname_np(pthread_self(), "music");
   std::unique_ptr<SoundOutput> output = OpenAny(outputs);
   if (quit_) return Become(State::NoOutput);
-  if (!outputs.empty() && !output) {
+  if (!output) {
     stream_.Fail();
     return Become(State::NoOutput);
   }
@@ -90,11 +84,8 @@ bool MusicService::Wait(std::chrono::milliseconds wait) {
 }
 
 void MusicService::Become(State state) {
-  {
-    std::lock_guard lock(mutex_);
-    state_ = state;
-  }
-  changed_.notify_all();
+  std::lock_guard lock(mutex_);
+  state_ = state;
 }
 
 }  // namespace powapon

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +19,7 @@ namespace powapon {
 // no SoundFont in memory), then hands the stream on until it is destroyed. An output that is lost
 // (the sound server restarts, the card goes away) is opened again, with the same synthesizer,
 // after waits that grow from a quarter of a second to four seconds. Nothing of this holds up the
-// user-interface thread. Without outputs to try, the caller plays the stream itself and the
-// thread only makes the synthesizer.
+// user-interface thread.
 class MusicService {
  public:
   enum class State { Starting, Playing, Reconnecting, NoOutput, NoSoundFont };
@@ -38,8 +36,6 @@ class MusicService {
   MusicService& operator=(const MusicService&) = delete;
 
   State Now() const;
-  // Waits until the synthesizer is in or the attempt has failed; true when it is in.
-  bool WaitForSynth();
 
  private:
   void Run(std::vector<OutputChoice> outputs, std::string soundFont);
@@ -56,7 +52,6 @@ class MusicService {
   SoundLibraries& libraries_;
   std::atomic<bool> quit_{false};
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
   State state_ = State::Starting;
   std::thread thread_;
 };

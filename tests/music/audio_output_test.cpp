@@ -12,6 +12,7 @@
 #include "music/fluid_media_player.h"
 #include "music/play_music.h"
 #include "music/test_tunes.h"
+#include "music/watched_sound_libraries.h"
 #include "support/fake_call_queue.h"
 #include "support/eventually.h"
 #include "support/private_sound_server.h"
@@ -21,15 +22,39 @@ namespace {
 
 using V = TMPNotifyValues;
 
+// The player on the given output, with the libraries kept where the test can watch them.
+struct WatchedPlayer {
+  explicit WatchedPlayer(OutputChoice output) {
+    auto queue = std::make_unique<FakeCallQueue>();
+    calls = queue.get();
+    player = std::make_unique<FluidMediaPlayer>(
+        std::move(queue), FluidPlayerSetup{kSoundFontFolder, {std::move(output)}, [this] {
+                                             auto made = std::make_unique<WatchedSoundLibraries>(
+                                                 WatchedSoundLibraries::Play::ByTheOutput);
+                                             libraries = made.get();
+                                             return made;
+                                           }});
+  }
+  // Starts the music's thread, which the player has posted, and waits until the output plays the
+  // stream; the stream, or nothing when the output or the SoundFont could not be had.
+  SoundSource* Start() {
+    calls->RunPosted();
+    return libraries ? libraries->WaitForSource() : nullptr;
+  }
+
+  FakeCallQueue* calls = nullptr;
+  WatchedSoundLibraries* libraries = nullptr;
+  std::unique_ptr<FluidMediaPlayer> player;
+};
+
 // The reports from the audio thread reach the player's owner only through its queue, on the thread
 // that runs the queued calls.
 TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue) {
   ProgramFolderForTest folder;
   folder.AddTune("uu.mid", BeepTune(84, 0.05, 0.2));
-  auto queue = std::make_unique<FakeCallQueue>();
-  FakeCallQueue& calls = *queue;
-  auto player = std::make_unique<FluidMediaPlayer>(
-      std::move(queue), FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::Alsa, "null"}}, LinkedSoundLibraries});
+  WatchedPlayer watched({OutputChoice::Kind::Alsa, "null"});
+  FakeCallQueue& calls = *watched.calls;
+  auto& player = watched.player;
   const std::thread::id testThread = std::this_thread::get_id();
   int successful = 0;
   bool offThread = false;
@@ -41,7 +66,8 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue)
   player->FileName = folder.Name() + "/dat/uu.mid";
   player->Open();
   player->Play();
-  if (!player->WaitForSoundFont()) GTEST_SKIP() << "no ALSA null device here";
+  SoundSource* stream = watched.Start();
+  if (!stream) GTEST_SKIP() << "no ALSA null device here";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (successful < 3 && std::chrono::steady_clock::now() < deadline) {
@@ -52,7 +78,7 @@ TEST(FluidPlayerAudioOutputTest, ReportsFromTheAudioThreadArriveThroughTheQueue)
 
   // Stopped, the device is dropped once the stream falls silent; a play starts it again.
   player->Stop();
-  EXPECT_TRUE(Eventually([&] { return player->Stream().AtRest(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(Eventually([&] { return stream->AtRest(); }, std::chrono::seconds(20)));
   const int beforeStop = successful;
   player->Play();
   while (successful < beforeStop + 2 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
@@ -73,13 +99,12 @@ TEST(FluidPlayerAudioOutputTest, AStoppedTuneCorksTheStreamAndAPlayUncorksIt) {
   for (const auto& [name, value] : server.Environment()) ::setenv(name.c_str(), value.c_str(), 1);
   ProgramFolderForTest folder;
   folder.AddTune("uu.mid", BeepTune(84, 0.5, 1.0));
-  auto player = std::make_unique<FluidMediaPlayer>(
-      std::make_unique<FakeCallQueue>(),
-      FluidPlayerSetup{kSoundFontFolder, {{OutputChoice::Kind::SoundServer, ""}}, LinkedSoundLibraries});
+  WatchedPlayer watched({OutputChoice::Kind::SoundServer, ""});
+  auto& player = watched.player;
   player->FileName = folder.Name() + "/dat/uu.mid";
   player->Open();
   player->Play();
-  ASSERT_TRUE(player->WaitForSoundFont()) << "the private sound server took no stream";
+  ASSERT_TRUE(watched.Start()) << "the private sound server took no stream";
 
   const auto corked = [&](bool wanted) {
     return Eventually(

@@ -1,6 +1,7 @@
 #include "music/offline_player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "music/play_music.h"
@@ -17,7 +18,15 @@ std::unique_ptr<CallQueue> NewQueue(FakeCallQueue*& kept) {
 }  // namespace
 
 OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFolder)
-    : player(NewQueue(queue_), FluidPlayerSetup{std::move(soundFontFolder), {}, LinkedSoundLibraries}),
+    : player(NewQueue(queue_),
+             FluidPlayerSetup{std::move(soundFontFolder),
+                              {{OutputChoice::Kind::SoundServer, ""}},
+                              [this] {
+                                auto made = std::make_unique<WatchedSoundLibraries>(
+                                    WatchedSoundLibraries::Play::HandedToTheTest);
+                                libraries_ = made.get();
+                                return made;
+                              }}),
       programFolder_(std::move(programFolder)) {
   player.OnNotify = [this] {
     heard.push_back({player.NotifyValue(), Now()});
@@ -27,7 +36,15 @@ OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFol
 
 void OfflinePlayer::PlayMusic(const std::string& Name) {
   powapon::PlayMusic(player, programFolder_, Name);
-  if (!output_ && player.WaitForSoundFont()) output_ = std::make_unique<SimulatedOutput>(player.Stream(), silence_);
+  if (output_ || libraries_) return;
+  queue_->RunPosted();
+  if (!libraries_) return;
+  if (SoundSource* source = libraries_->WaitForSource()) {
+    output_ = std::make_unique<SimulatedOutput>(*source, silence_);
+  } else {
+    // The SoundFont would not load: the play's failure is on its way from the music's thread.
+    queue_->WaitForPost(std::chrono::seconds(20));
+  }
 }
 
 void OfflinePlayer::Listen(double seconds) {

@@ -7,6 +7,7 @@
 #include "music/background_play.h"
 #include "music/fluid_media_player.h"
 #include "music/simulated_output.h"
+#include "music/watched_sound_libraries.h"
 #include "support/fake_call_queue.h"
 
 namespace powapon::testing {
@@ -23,8 +24,10 @@ class OfflinePlayer {
   explicit OfflinePlayer(std::string programFolder, std::string soundFontFolder = kSoundFontFolder);
 
  private:
-  // The player's queue, which the player owns.
+  // The player's queue and its sound libraries, which the player owns; the libraries once the
+  // music's thread has asked for them.
   FakeCallQueue* queue_ = nullptr;
+  WatchedSoundLibraries* libraries_ = nullptr;
 
  public:
   FluidMediaPlayer player;
@@ -39,8 +42,8 @@ class OfflinePlayer {
   };
   std::vector<Heard> heard;
 
-  // PlayMusic on the player; the first time, waits for the SoundFont so that the sound starts
-  // with the listening.
+  // PlayMusic on the player; the first time, starts the music's thread (the call the player has
+  // posted for it) and waits for the SoundFont, so that the sound starts with the listening.
   void PlayMusic(const std::string& Name);
   void Listen(double seconds);
   void DeliverReports();

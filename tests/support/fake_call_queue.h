@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -14,8 +16,17 @@ namespace powapon::testing {
 class FakeCallQueue final : public CallQueue {
  public:
   void Post(std::function<void()> call) override {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(std::move(call));
+    }
+    posted_.notify_all();
+  }
+
+  // Waits, at most `limit`, until a call is waiting to be run; whether one is.
+  bool WaitForPost(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, limit, [this] { return !calls_.empty(); });
   }
 
   // Runs the calls posted so far, and those they post in turn, in order; how many ran.
@@ -36,6 +47,7 @@ class FakeCallQueue final : public CallQueue {
 
  private:
   std::mutex mutex_;
+  std::condition_variable posted_;
   std::deque<std::function<void()>> calls_;
 };
 
