@@ -148,7 +148,11 @@ class Program {
       stageClick: () => this.call('powapon_cg_click'),
       close: () => this.close(),
     });
-    module._powapon_create(at, atlas.length);
+    try {
+      module._powapon_create(at, atlas.length);
+    } finally {
+      module._free(at);
+    }
     await this.call('powapon_form_create');
     this.window.show();
     module._powapon_shown();
