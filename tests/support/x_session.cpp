@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,31 @@ XSession::XSession(bool withWindowManager, QSize screen) : scratch_("powapon-x-"
     if (std::chrono::steady_clock::now() > wmDeadline) throw std::runtime_error("openbox did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  SettleTheKeyboard(std::chrono::steady_clock::now() + std::chrono::seconds(20));
+}
+
+// The first key xdotool sends to a new server changes the keyboard's map, and openbox then takes
+// its key bindings anew: an alt+F4 pressed meanwhile would be lost. So one harmless key goes first,
+// and the session waits until openbox has answered a request sent after that key was handled (the
+// frame extents of a window of ours, which shows nothing).
+void XSession::SettleTheKeyboard(std::chrono::steady_clock::time_point deadline) const {
+  Tool({"xdotool", "key", "shift"});
+  const xcb_window_t probe = xcb_generate_id(connection_);
+  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  AskTheWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+  const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+  for (;;) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    const bool answered = property && property->value_len == 4;
+    ::free(property);
+    if (answered) break;
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("openbox did not answer");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  xcb_destroy_window(connection_, probe);
+  xcb_flush(connection_);
 }
 
 XSession::XSession(const std::string& runningDisplay) : display_(runningDisplay), scratch_("powapon-x-") {
@@ -150,18 +176,26 @@ void XSession::EndServer() {
 }
 
 void XSession::RequestClose(const std::string& window) const {
-  const char name[] = "_NET_CLOSE_WINDOW";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
-  if (!atom) return;
+  // The request comes from a pager or taskbar.
+  AskTheWindowManager(WindowId(window), "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2});
+}
+
+xcb_atom_t XSession::Atom(const std::string& name) const {
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.data()), nullptr);
+  const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+  ::free(atom);
+  return id;
+}
+
+void XSession::AskTheWindowManager(xcb_window_t window, const std::string& request,
+                                   std::initializer_list<std::uint32_t> data) const {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
-  event.window = WindowId(window);
-  event.type = atom->atom;
-  event.data.data32[0] = XCB_CURRENT_TIME;
-  event.data.data32[1] = 2;  // the request comes from a pager or taskbar
-  ::free(atom);
+  event.window = window;
+  event.type = Atom(request);
+  std::copy(data.begin(), data.end(), event.data.data32);
   xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&event));
   xcb_flush(connection_);

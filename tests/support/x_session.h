@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,11 @@ class XSession {
   void RequestClose(const std::string& window) const;
 
  private:
+  void SettleTheKeyboard(std::chrono::steady_clock::time_point deadline) const;
+  std::uint32_t Atom(const std::string& name) const;
+  // A client message to the root window, as EWMH has clients ask the window manager.
+  void AskTheWindowManager(std::uint32_t window, const std::string& request,
+                           std::initializer_list<std::uint32_t> data) const;
   std::unique_ptr<Process> server_;
   std::unique_ptr<Process> windowManager_;
   std::string display_;
