@@ -33,15 +33,16 @@ void MusicService::Run(std::vector<OutputChoice> outputs, std::string soundFont)
   pthread_setname_np(pthread_self(), "music");
   std::unique_ptr<SoundOutput> output = OpenAny(outputs);
   if (quit_) return Become(State::NoOutput);
+  // The state is told before the stream fails its play: whoever hears of the failure finds it.
   if (!output) {
-    stream_.Fail();
-    return Become(State::NoOutput);
+    Become(State::NoOutput);
+    return stream_.Fail();
   }
   try {
     stream_.Attach(libraries_.MakeSynth(soundFont));
   } catch (const std::runtime_error&) {
-    stream_.Fail();
-    return Become(State::NoSoundFont);
+    Become(State::NoSoundFont);
+    return stream_.Fail();
   }
   Become(State::Playing);
   while (output) {
