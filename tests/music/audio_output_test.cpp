@@ -28,12 +28,9 @@ struct WatchedPlayer {
     auto queue = std::make_unique<FakeCallQueue>();
     calls = queue.get();
     player = std::make_unique<FluidMediaPlayer>(
-        std::move(queue), FluidPlayerSetup{kSoundFontFolder, {std::move(output)}, [this] {
-                                             auto made = std::make_unique<WatchedSoundLibraries>(
-                                                 WatchedSoundLibraries::Play::ByTheOutput);
-                                             libraries = made.get();
-                                             return made;
-                                           }});
+        std::move(queue),
+        FluidPlayerSetup{kSoundFontFolder, {std::move(output)},
+                         WatchedSoundLibraries::Maker(WatchedSoundLibraries::Play::ByTheOutput, libraries)});
   }
   // Starts the music's thread, which the player has posted, and waits until the output plays the
   // stream; the stream, or nothing when the output or the SoundFont could not be had.

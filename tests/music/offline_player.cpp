@@ -21,12 +21,7 @@ OfflinePlayer::OfflinePlayer(std::string programFolder, std::string soundFontFol
     : player(NewQueue(queue_),
              FluidPlayerSetup{std::move(soundFontFolder),
                               {{OutputChoice::Kind::SoundServer, ""}},
-                              [this] {
-                                auto made = std::make_unique<WatchedSoundLibraries>(
-                                    WatchedSoundLibraries::Play::HandedToTheTest);
-                                libraries_ = made.get();
-                                return made;
-                              }}),
+                              WatchedSoundLibraries::Maker(WatchedSoundLibraries::Play::HandedToTheTest, libraries_)}),
       programFolder_(std::move(programFolder)) {
   player.OnNotify = [this] {
     heard.push_back({player.NotifyValue(), Now()});

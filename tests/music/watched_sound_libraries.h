@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,15 @@ class WatchedSoundLibraries final : public SoundLibraries {
   enum class Play { ByTheOutput, HandedToTheTest };
 
   explicit WatchedSoundLibraries(Play play) : play_(play), linked_(LinkedSoundLibraries()) {}
+  // For FluidPlayerSetup::libraries: the libraries made when the player asks for them, and
+  // `kept` pointed at them.
+  static std::function<std::unique_ptr<SoundLibraries>()> Maker(Play play, WatchedSoundLibraries*& kept) {
+    return [play, &kept] {
+      auto made = std::make_unique<WatchedSoundLibraries>(play);
+      kept = made.get();
+      return made;
+    };
+  }
 
   // Waits until the stream plays, or the output or the synthesizer could not be had, or the limit
   // passes; the stream, or nothing.

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/read_bytes.h"
 
 extern char** environ;
 
@@ -112,12 +112,10 @@ std::optional<std::string> RunCommand(const std::vector<std::string>& argv,
     Process process(argv, extra, name);
     code = process.Wait(timeout);
   }
-  std::ifstream file(name);
-  std::stringstream text;
-  text << file.rdbuf();
+  std::string text = ReadText(name);
   ::unlink(name);
   if (code != 0) return std::nullopt;
-  return text.str();
+  return text;
 }
 
 }  // namespace powapon::testing

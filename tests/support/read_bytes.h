@@ -15,4 +15,7 @@ inline std::optional<std::string> ReadBytes(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// A file's text, empty when it cannot be opened (an output not written yet, say).
+inline std::string ReadText(const std::filesystem::path& path) { return ReadBytes(path).value_or(""); }
+
 }  // namespace powapon::testing

@@ -5,22 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 xcb_window_t WindowId(const std::string& window) { return xcb_window_t(std::stoul(window, nullptr, 0)); }
 
@@ -35,13 +29,13 @@ XSession::XSession(bool withWindowManager, QSize screen) : scratch_("powapon-x-"
       std::map<std::string, std::string>{}, serverOutput.string());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (display_.empty()) {
-    std::istringstream out(ReadAll(serverOutput));
+    std::istringstream out(ReadText(serverOutput));
     std::string line;
     while (std::getline(out, line))
       if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display_ = ":" + line;
     if (!display_.empty()) break;
     if (std::chrono::steady_clock::now() > deadline || !server_->Running())
-      throw std::runtime_error("Xvfb did not start: " + ReadAll(serverOutput));
+      throw std::runtime_error("Xvfb did not start: " + ReadText(serverOutput));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   connection_ = xcb_connect(display_.c_str(), nullptr);

@@ -9,17 +9,11 @@
 #include <utility>
 
 #include "support/eventually.h"
+#include "support/read_bytes.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
 namespace {
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // A bus of the test's own: anyone may talk to anyone, and nothing is started on demand.
 void WriteBusConfig(const fs::path& file, const fs::path& socketFolder) {
