@@ -5,6 +5,7 @@ import { createServer } from 'node:http';
 import { createReadStream } from 'node:fs';
 import { stat } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -25,11 +26,8 @@ const types = {
   '.atlas': 'application/octet-stream',
 };
 
-const root = resolve(process.argv[2] ?? '.');
-const port = Number(process.argv[3] ?? 8000);
-
 // The file a request names, or null when it names nothing inside the root.
-async function fileFor(url) {
+async function fileFor(root, url) {
   let path;
   try {
     path = decodeURIComponent(new URL(url, 'http://host').pathname);
@@ -51,28 +49,36 @@ async function fileFor(url) {
   }
 }
 
-const server = createServer(async (request, response) => {
-  if (request.method !== 'GET' && request.method !== 'HEAD') {
-    response.writeHead(405, { Allow: 'GET, HEAD' }).end();
-    return;
-  }
-  const found = await fileFor(request.url);
-  if (!found) {
-    response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found\n');
-    return;
-  }
-  response.writeHead(200, {
-    'Content-Type': types[extname(found.file).toLowerCase()] ?? 'application/octet-stream',
-    'Content-Length': found.size,
-    'Cache-Control': 'no-cache',
-  });
-  if (request.method === 'HEAD') {
-    response.end();
-    return;
-  }
-  createReadStream(found.file).pipe(response);
-});
+// Answers a request with the file of the folder `root` it names.
+export function siteHandler(folder) {
+  const root = resolve(folder);
+  return async (request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+      return;
+    }
+    const found = await fileFor(root, request.url);
+    if (!found) {
+      response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found\n');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': types[extname(found.file).toLowerCase()] ?? 'application/octet-stream',
+      'Content-Length': found.size,
+      'Cache-Control': 'no-cache',
+    });
+    if (request.method === 'HEAD') {
+      response.end();
+      return;
+    }
+    createReadStream(found.file).pipe(response);
+  };
+}
 
-server.listen(port, '127.0.0.1', () => {
-  console.log(`Serving ${root} at http://127.0.0.1:${server.address().port}/`);
-});
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const root = resolve(process.argv[2] ?? '.');
+  const server = createServer(siteHandler(root));
+  server.listen(Number(process.argv[3] ?? 8000), '127.0.0.1', () => {
+    console.log(`Serving ${root} at http://127.0.0.1:${server.address().port}/`);
+  });
+}

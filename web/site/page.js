@@ -7,14 +7,13 @@ import { showBox } from './message_box.js';
 import { makeWindow } from './window_frame.js';
 import { wireProfileTools } from './profile_tools.js';
 
-const page = (window.powaponPage = { state: 'desktop', module: null });
+let state = 'desktop';
 const desktop = document.getElementById('desktop');
 const icon = document.getElementById('icon');
 const note = document.getElementById('profile-note');
 
 const PROGRAM_FOLDER = '/powapon';
 const STAGE_BYTES = 250 * 200 * 4;
-const HANDLERS = { 1: 'Timer1Timer', 2: 'Timer2Timer', 3: 'Timer3Timer' };
 
 // The service worker keeps the site's files for the next visit. It is registered once the program
 // has drawn its first frame, so that its downloads do not hold that frame back.
@@ -108,19 +107,16 @@ class Program {
   }
 
   tick(timer) {
-    const time = performance.now();
     this.module._powapon_timer(timer);
-    this.repaint(HANDLERS[timer], time);
+    this.repaint();
   }
 
-  repaint(handler, time) {
+  repaint() {
     if (!this.window) return;
     const stage = this.module._powapon_take_stage();
     if (!stage) return;
     this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
     this.window.nameStage(this.module.UTF8ToString(this.module._powapon_caption_shown()));
-    if (!handler) return;
-    document.dispatchEvent(new CustomEvent('powapon:frame', { detail: { handler, time } }));
     this.drewFirstFrame();
     keepSite();
   }
@@ -177,14 +173,13 @@ class Program {
     for (const timer of [...this.timers.keys()]) this.stopTimer(timer);
     this.window.remove();
     this.window = null;
-    page.module = null;
-    page.state = 'desktop';
+    state = 'desktop';
   }
 }
 
 async function launch() {
-  if (page.state !== 'desktop') return;
-  page.state = 'starting';
+  if (state !== 'desktop') return;
+  state = 'starting';
   // Inside the gesture: the browser lets the music start only now.
   const audioContext = unlockAudio();
   try {
@@ -199,21 +194,21 @@ async function launch() {
     });
     program.module = module;
     program.store = await openProfileStore(module, PROFILE_FOLDER);
-    page.module = module;
     if (!atlas) throw new Error('the caption atlas could not be had');
     await program.start(files, atlas);
-    page.state = 'running';
+    state = 'running';
   } catch (error) {
     // The site could not be had (no network and nothing kept): the desktop stays as it was.
     console.error('ぽわぽん could not start:', error);
-    page.module = null;
-    page.state = 'desktop';
+    state = 'desktop';
   }
 }
 
 icon.addEventListener('click', launch);
 wireProfileTools({
   instantiate: async () => createPowapon({ instantiateWasm: instantiator(await compileOnce()) }),
-  running: () => page.state !== 'desktop',
+  running: () => state !== 'desktop',
 });
 icon.addEventListener('dblclick', (event) => event.preventDefault());
+// The icon starts the program from here on.
+icon.disabled = false;

@@ -2,8 +2,9 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
+import { pageNow, waitForQuiet } from './support/frame_log.mjs';
 import { startServer } from './support/static_server.mjs';
-import { closeProgram, form, openDesktop, pageState, startProgram } from './support/program.mjs';
+import { closeProgram, kForm, openDesktop, startProgram, windowShown } from './support/program.mjs';
 
 let server;
 before(async () => (server = await startServer()));
@@ -26,13 +27,16 @@ test('the close button says goodbye, ends the program, and the icon starts it ag
   await startProgram(page);
 
   const goodbye = await closeProgram(page);
+  const closed = await pageNow(page);
   const { text, ...box } = goodbye;
   assert.deepEqual(box, { count: 1, name: 'ぽわぽん', stopIcon: 0, formInert: true });
   assert.ok(kClosingMessages.includes(text), `the goodbye was ${JSON.stringify(text)}`);
-  assert.equal(await form(page).count(), 0);
-  assert.ok(await page.evaluate(() => window.powaponPage.module === null), 'the instance was kept');
+  assert.equal(await page.count(kForm), 0);
+  // The program ended with its window: nothing more is drawn.
+  const quietFrom = await waitForQuiet(page, 1000, closed);
+  assert.ok(quietFrom <= closed, `the stage was drawn ${Math.round(quietFrom - closed)} ms after the close`);
 
   await startProgram(page);
-  assert.equal(await pageState(page), 'running');
-  assert.equal(await page.evaluate(() => document.activeElement?.id), 'BitBtn1');
+  assert.ok(await windowShown(page));
+  assert.equal(await page.activeElementId(), 'BitBtn1');
 });

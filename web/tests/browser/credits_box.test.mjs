@@ -6,12 +6,13 @@ import { pageNow, waitForFrames } from './support/frame_log.mjs';
 import { startServer } from './support/static_server.mjs';
 import {
   dismissMessageBox,
-  form,
-  messageBox,
+  kForm,
+  kMessageBox,
+  kStage,
   openDesktop,
-  pageState,
   readMessageBox,
   startProgram,
+  windowShown,
 } from './support/program.mjs';
 
 let server;
@@ -29,17 +30,17 @@ for (const how of ['OK', 'Escape', 'close button']) {
     await openDesktop(page, server.url);
     await startProgram(page);
 
-    await page.locator('#cg').click();
+    await page.click(kStage);
     const box = await readMessageBox(page);
     const expected = { count: 1, name: 'ぽわぽん', text: kCredits, stopIcon: 0, formInert: true };
     assert.deepEqual(box, expected);
     const opened = await pageNow(page);
-    await waitForFrames(page, 'Timer3Timer', 2, opened);
-    assert.equal(await messageBox(page).count(), 1, 'the box went away by itself');
+    await waitForFrames(page, 'title', 2, opened);
+    assert.equal(await page.count(kMessageBox), 1, 'the box went away by itself');
 
     await dismissMessageBox(page, how);
-    assert.equal(await form(page).evaluate((e) => e.inert), false, 'the window stayed inert');
-    assert.equal(await pageState(page), 'running');
-    await waitForFrames(page, 'Timer3Timer', 1, await pageNow(page));
+    assert.equal(await page.evaluate((form) => document.querySelector(form).inert, kForm), false, 'the window stayed inert');
+    assert.ok(await windowShown(page));
+    await waitForFrames(page, 'title', 1, await pageNow(page));
   });
 }

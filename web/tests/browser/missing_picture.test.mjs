@@ -7,12 +7,12 @@ import { pageNow, waitForFrames } from './support/frame_log.mjs';
 import { copySite, startServer } from './support/static_server.mjs';
 import {
   dismissMessageBox,
-  messageBox,
+  kMessageBox,
   openDesktop,
-  pageState,
   press,
   readMessageBox,
   startProgram,
+  windowShown,
 } from './support/program.mjs';
 
 let site, server;
@@ -36,14 +36,18 @@ test('the press to step 10 reports the missing 3.bmp', async (t) => {
   await startProgram(page);
 
   await press(page, 9);
-  await waitForFrames(page, 'Timer1Timer', 2, await pageNow(page));
-  assert.equal(await messageBox(page).count(), 0, 'a box opened before step 10');
+  await waitForFrames(page, 'story', 2, await pageNow(page));
+  assert.equal(await page.count(kMessageBox), 0, 'a box opened before step 10');
 
   await press(page);
   const report = await readMessageBox(page);
   assert.deepEqual(report, { count: 1, name: 'ぽわぽん', text: kReport, stopIcon: 1, formInert: true });
 
   await dismissMessageBox(page, 'OK');
-  assert.equal(await pageState(page), 'running');
-  await waitForFrames(page, 'Timer1Timer', 1, await pageNow(page));
+  assert.ok(await windowShown(page));
+  // The stage is drawn on.
+  await page.waitForFunction(
+    (after) => window.powaponSeen.draws.some((d) => d.time > after),
+    await pageNow(page),
+  );
 });

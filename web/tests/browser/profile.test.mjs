@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { startServer } from './support/static_server.mjs';
-import { closeProgram, form, openDesktop, pageState, startProgram } from './support/program.mjs';
+import { closeProgram, kForm, openDesktop, startProgram } from './support/program.mjs';
 import {
   replaceUserProfile,
   shippedProfile,
@@ -18,33 +18,33 @@ let server;
 before(async () => (server = await startServer()));
 after(() => server.stop());
 
-async function desktopIn(t, options) {
-  const browser = await launchBrowser(options);
+async function desktopIn(t) {
+  const browser = await launchBrowser();
   t.after(() => browser.close());
   await openDesktop(browser.page, server.url);
   return browser;
 }
 
-async function relaunchAndStart(browser) {
-  const page = await browser.relaunch();
+async function revisitAndStart(browser) {
+  const page = await browser.revisit();
   await openDesktop(page, server.url);
   await startProgram(page);
   return page;
 }
 
-test("the first close keeps the shipped profile as the user's own, and a relaunch reads it", async (t) => {
+test("the first close keeps the shipped profile as the user's own, and a later visit reads it", async (t) => {
   const browser = await desktopIn(t);
   await startProgram(browser.page);
   assert.equal(await userProfile(browser.page), null, "the user's profile was there before the first close");
   await closeProgram(browser.page);
 
-  const page = await relaunchAndStart(browser);
+  const page = await revisitAndStart(browser);
   const kept = await userProfile(page);
-  assert.ok(kept, 'no profile survived the relaunch');
+  assert.ok(kept, 'no profile survived to the next visit');
   assert.ok(kept.equals(shippedProfile()), 'the kept profile differs from the shipped one');
 });
 
-test('an uploaded profile is read at start, written back at close and survives a relaunch', async (t) => {
+test('an uploaded profile is read at start, written back at close and read by a later visit', async (t) => {
   const browser = await desktopIn(t);
   const uploaded = withValue1(shippedProfile(), 4242);
   await uploadProfile(browser.page, uploaded);
@@ -54,9 +54,9 @@ test('an uploaded profile is read at start, written back at close and survives a
   await replaceUserProfile(browser.page, withValue1(uploaded, 1));
   await closeProgram(browser.page);
 
-  const page = await relaunchAndStart(browser);
+  const page = await revisitAndStart(browser);
   const kept = await userProfile(page);
-  assert.ok(kept?.equals(uploaded), `the relaunch read Value1 ${kept && value1(kept)}, not 4242`);
+  assert.ok(kept?.equals(uploaded), `the next visit read Value1 ${kept && value1(kept)}, not 4242`);
 });
 
 test('an upload over 64 kB is refused with a message and the stored profile stays', async (t) => {
@@ -81,13 +81,15 @@ function refuseStorage() {
 }
 
 test('with the storage refused the close still ends the program, and #profile-note says so', async (t) => {
-  const browser = await desktopIn(t, { initScripts: [refuseStorage] });
+  const refusing = await startServer(undefined, { initScripts: [refuseStorage] });
+  t.after(() => refusing.stop());
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
   const { page } = browser;
+  await openDesktop(page, refusing.url);
   await startProgram(page);
   await closeProgram(page);
-  assert.equal(await form(page).count(), 0);
-  assert.equal(await pageState(page), 'desktop');
-  const note = page.locator('#profile-note');
-  await note.waitFor({ state: 'visible', timeout: 10000 });
-  assert.notEqual((await note.textContent()).trim(), '', '#profile-note is empty');
+  assert.equal(await page.count(kForm), 0);
+  await page.waitForSelector('#profile-note', { timeout: 10000 });
+  assert.notEqual((await page.text('#profile-note')).trim(), '', '#profile-note is empty');
 });

@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { framesOf, pageNow, waitForFrames } from './support/frame_log.mjs';
 import { startServer } from './support/static_server.mjs';
-import { button, form, icon, openDesktop, pageState, startProgram } from './support/program.mjs';
+import { countByRole, kButton, kForm, kIcon, openDesktop, startProgram, windowShown } from './support/program.mjs';
 
 let server;
 before(async () => (server = await startServer()));
@@ -19,35 +19,32 @@ async function desktopIn(t) {
 
 test('the desktop shows the icon alone, named ぽわぽん, with its picture and label', async (t) => {
   const page = await desktopIn(t);
-  assert.equal(await icon(page).count(), 1);
-  assert.equal(await icon(page).getAttribute('id'), 'icon');
-  assert.equal(await icon(page).locator('img').count(), 1);
-  assert.match(await icon(page).textContent(), /ぽわぽん/);
-  assert.equal(await form(page).count(), 0, 'the window is there before the program runs');
-  assert.equal(await pageState(page), 'desktop');
+  assert.equal(await countByRole(page, 'button', 'ぽわぽん'), 1);
+  assert.equal(await page.count(`${kIcon} img`), 1);
+  assert.match(await page.text(kIcon), /ぽわぽん/);
+  assert.equal(await page.count(kForm), 0, 'the window is there before the program runs');
 });
 
 for (const how of ['click', 'Enter']) {
   test(`the icon starts the program by ${how}, and the button has the focus`, async (t) => {
     const page = await desktopIn(t);
     await startProgram(page, how);
-    assert.equal(await pageState(page), 'running');
-    assert.equal(await page.evaluate(() => document.activeElement?.id), 'BitBtn1');
-    assert.ok(await page.evaluate(() => window.powaponPage.module !== null), 'no module instance');
+    assert.ok(await windowShown(page));
+    assert.equal(await page.activeElementId(), 'BitBtn1');
   });
 }
 
-// The first press ends the title loop: Timer1 starts drawing the story and Timer3 draws no more.
+// The first press ends the title loop: the story's pictures are drawn and the title's no more.
 for (const how of ['Enter', 'Space', 'click']) {
   test(`${how} on the button presses it`, async (t) => {
     const page = await desktopIn(t);
     await startProgram(page);
-    await waitForFrames(page, 'Timer3Timer', 2);
+    await waitForFrames(page, 'title', 2);
     const pressed = await pageNow(page);
-    if (how === 'click') await button(page).click();
+    if (how === 'click') await page.click(kButton);
     else await page.keyboard.press(how);
-    const [first] = await waitForFrames(page, 'Timer1Timer', 3, pressed);
-    assert.deepEqual(await framesOf(page, 'Timer3Timer', first.time), [], 'the title loop went on after the press');
-    assert.equal(await page.evaluate(() => document.activeElement?.id), 'BitBtn1');
+    const [first] = await waitForFrames(page, 'story', 3, pressed);
+    assert.deepEqual(await framesOf(page, 'title', first.time), [], 'the title loop went on after the press');
+    assert.equal(await page.activeElementId(), 'BitBtn1');
   });
 }

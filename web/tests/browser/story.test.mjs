@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { framesOf, pageNow, waitForFrames, waitForQuiet } from './support/frame_log.mjs';
-import { pictureRun, sightings, sitePictures, startStageWatch, stepsAlong } from './support/stage_pictures.mjs';
+import { pictureRun, sightings, stepsAlong } from './support/stage_pictures.mjs';
 import { startServer } from './support/static_server.mjs';
-import { kStageName, openDesktop, pageState, press, startProgram } from './support/program.mjs';
+import { countByRole, kStageName, openDesktop, press, startProgram, waitForRole, windowShown } from './support/program.mjs';
 
 let server;
 before(async () => (server = await startServer()));
@@ -27,7 +27,6 @@ const kRanges = [
 ];
 const kCaption15 = 'ピンクと青がこーなって';
 
-const stageNamed = (page, name) => page.getByRole('img', { name, exact: true });
 
 // From the first picture of the range that the one before did not show, the range's pictures take
 // turns in slot order and no other picture shows.
@@ -37,7 +36,7 @@ async function expectFlipBook(page, range, before, pressed) {
   try {
     await page.waitForFunction(
       ([after, own, wanted]) => {
-        const seen = window.stageSightings.filter((s) => s.time > after && s.picture);
+        const seen = window.powaponSeen.draws.filter((s) => s.time > after && s.picture);
         const first = seen.findIndex((s) => own.includes(s.picture));
         return first >= 0 && seen.length - first >= wanted;
       },
@@ -58,12 +57,12 @@ async function expectFlipBook(page, range, before, pressed) {
   );
   assert.deepEqual(new Set(run), new Set(range.pictures), shown);
   const steps = run.slice(1).map((p, i) => stepsAlong(range.pictures, run[i], p));
-  // The watch may miss a frame on a busy machine, which looks like a step back; a few are allowed.
+  // A frame the observer took for a shake's (an unchanged stage) may look like a step back; a few are allowed.
   const forward = steps.filter((s) => s === 1).length;
   assert.ok(forward >= steps.length - 2, `out of slot order, ${shown}`);
 }
 
-// How many Timer2 frames came after each of the moments given and before the next (the first
+// How many shake frames came after each of the moments given and before the next (the first
 // count for those before any).
 function framesBetween(frames, moments) {
   const counts = new Array(moments.length + 1).fill(0);
@@ -76,9 +75,8 @@ test('the story through step 200', { timeout: 240000 }, async (t) => {
   t.after(() => browser.close());
   const { page } = browser;
   await openDesktop(page, server.url);
-  await startStageWatch(page, sitePictures());
   await startProgram(page);
-  assert.equal(await stageNamed(page, kStageName).count(), 1, 'the title loop names the stage');
+  assert.equal(await countByRole(page, 'img', kStageName), 1, 'the title loop names the stage');
 
   let step = 0;
   let before = ['t1', 't2', 't3', 't4'];
@@ -97,16 +95,16 @@ test('the story through step 200', { timeout: 240000 }, async (t) => {
     if (range.first === 10) {
       await t.test(`the stage is named ${kCaption15} at step 15, ステージ at step 14`, async () => {
         await press(page, 4);
-        await waitForFrames(page, 'Timer1Timer', 2, await pageNow(page));
-        assert.equal(await stageNamed(page, kStageName).count(), 1, 'at step 14');
+        await waitForFrames(page, 'story', 2, await pageNow(page));
+        assert.equal(await countByRole(page, 'img', kStageName), 1, 'at step 14');
         await press(page);
-        await stageNamed(page, kCaption15).waitFor({ timeout: 10000 });
+        await waitForRole(page, 'img', kCaption15);
       });
       step = 15;
     }
     if (range.first === 20) {
       await t.test('the caption of steps 15 to 19 is gone at step 20', async () => {
-        assert.equal(await stageNamed(page, kStageName).count(), 1);
+        assert.equal(await countByRole(page, 'img', kStageName), 1);
       });
     }
   }
@@ -118,20 +116,20 @@ test('the story through step 200', { timeout: 240000 }, async (t) => {
     try {
       quietFrom = await waitForQuiet(page, 2000, pressed);
     } catch (error) {
-      const late = await page.evaluate((after) => window.powaponFrames.filter((f) => f.time > after).length, pressed);
+      const late = await page.evaluate((after) => window.powaponSeen.draws.filter((f) => f.time > after).length, pressed);
       throw new Error(`${late} frames after step 200, and no end to them`, { cause: error });
     }
     assert.ok(quietFrom < pressed + 200, `frames went on ${Math.round(quietFrom - pressed)} ms after step 200`);
     const last = (await sightings(page)).at(-1);
     assert.ok(['ed1', 'ed2'].includes(last.picture), `the stage stands on ${last.picture}`);
     assert.ok(last.time < pressed + 200, 'the stage changed after step 200');
-    assert.equal(await stageNamed(page, kStageName).count(), 1);
-    assert.equal(await pageState(page), 'running');
+    assert.equal(await countByRole(page, 'img', kStageName), 1);
+    assert.ok(await windowShown(page));
   });
 
   await t.test("a shake of seven frames follows each range's first press, and no other press", async () => {
     // A shake at any press other than a range's first would add its frames to that range's.
-    const counts = framesBetween(await framesOf(page, 'Timer2Timer'), rangePresses);
+    const counts = framesBetween(await framesOf(page, 'shake'), rangePresses);
     assert.deepEqual(counts, [0, ...kRanges.map(() => 7)], 'shake frames before any press, then after each range');
   });
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { intervals, median, waitForFrames } from './support/frame_log.mjs';
-import { pictureRun, sightings, sitePictures, startStageWatch, stepsAlong } from './support/stage_pictures.mjs';
+import { pictureRun, sightings, stepsAlong } from './support/stage_pictures.mjs';
 import { startServer } from './support/static_server.mjs';
 import { openDesktop, startProgram } from './support/program.mjs';
 
@@ -16,16 +16,15 @@ test('the title pictures take turns t2, t3, t4, t1, ... every 300 ms', async (t)
   t.after(() => browser.close());
   const { page } = browser;
   await openDesktop(page, server.url);
-  await startStageWatch(page, sitePictures());
   await startProgram(page);
 
-  const ticks = await waitForFrames(page, 'Timer3Timer', 21);
+  const ticks = await waitForFrames(page, 'title', 21);
   const gaps = intervals(ticks);
   const pace = median(gaps);
   assert.ok(Math.abs(pace - 300) <= 5, `median title tick ${pace.toFixed(1)} ms (gaps ${gaps.map(Math.round)})`);
 
-  // The first tick shows t2. The watch looks once an animation frame, so on a busy machine it may
-  // miss a picture now and then (one at most), but never sees one out of turn.
+  // The first tick shows t2, and each tick the next, never one out of turn; a tick whose picture the
+  // observer took for another kind (one at most) looks like a missed one.
   const order = ['t1', 't2', 't3', 't4'];
   const run = pictureRun(await sightings(page));
   assert.ok(run.length >= 17, `the stage showed ${run.join(' ')}`);

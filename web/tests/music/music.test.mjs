@@ -12,7 +12,7 @@ import { siteDir } from '../browser/support/paths.mjs';
 import { closeProgram, openDesktop, startProgram } from '../browser/support/program.mjs';
 import { startServer } from '../browser/support/static_server.mjs';
 import { midiFile, rmsDb } from './sound_files.mjs';
-import { contextFrame, recordMusicEvents, recording, startTap } from './tap.mjs';
+import { captureMusicNode, contextFrame, recordMusicEvents, recording, startTap } from './tap.mjs';
 
 const buildDir = process.env.POWAPON_BUILD ?? join(siteDir, '..');
 const harnessPage = process.env.POWAPON_MUSIC_HARNESS ?? 'web/music/tests/harness/index.html';
@@ -65,21 +65,25 @@ before(async () => {
 });
 after(() => Promise.all([siteServer.stop(), buildServer.stop()]));
 
-// A browser page whose script errors are kept in page.errors.
+// A browser page whose pages the servers give these init scripts.
 async function browserIn(t, initScripts = []) {
-  const browser = await launchBrowser({ initScripts: [recordMusicEvents, ...initScripts] });
+  for (const server of [siteServer, buildServer]) server.initScripts = [recordMusicEvents, captureMusicNode, ...initScripts];
+  const browser = await launchBrowser();
   t.after(() => browser.close());
-  const page = browser.page;
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(String(error)));
-  return page;
+  return browser.page;
 }
 
-// The music's own page with a player on these tunes; with `tap`, recorded from the start.
-async function harnessIn(t, tunes, { initScripts = [], routes = {}, tap = true } = {}) {
+// The errors the page met or logged.
+const errorsOf = (page) => page.evaluate(() => window.powaponSeen.errors);
+
+// The music's own page with a player on these tunes; with `tap`, recorded from the start. `held`
+// names the music's files the server holds back, each until the test releases it.
+async function harnessIn(t, tunes, { initScripts = [], held = [], tap = true } = {}) {
   const page = await browserIn(t, initScripts);
-  for (const [file, handler] of Object.entries(routes)) await page.route(`**/music/${file}`, handler);
+  page.held = Object.fromEntries(held.map((file) => [file, buildServer.hold(`music/${file}`)]));
+  t.after(() => Object.values(page.held).forEach((hold) => hold.release()));
   await page.goto(buildServer.url + harnessPage);
+  await page.click('#start');
   const arrays = Object.fromEntries(Object.entries(tunes).map(([name, bytes]) => [name, [...bytes]]));
   page.rate = await page.evaluate((tunes) => window.harness.start(tunes), arrays);
   if (tap) await startTap(page);
@@ -165,9 +169,12 @@ test('the tune of the start is heard once the program runs, and again at the nex
     const level = levelOf(sound, from, from + 2 * rate, rate);
     console.log(`uu.mid after the ${launch} launch: RMS ${level} dB over 2 s`);
     assert.ok(level > -40, `uu.mid is not heard after the ${launch} launch: RMS ${level} dB`);
-    if (launch === 'first') await closeProgram(page);
+    if (launch === 'first') {
+      await closeProgram(page);
+      await page.evaluate(() => delete window.powaponMusic);
+    }
   }
-  assert.deepEqual(page.errors, []);
+  assert.deepEqual(await errorsOf(page), []);
 });
 
 for (const [rate, initScripts] of [
@@ -197,7 +204,7 @@ for (const [rate, initScripts] of [
     const ahead = events.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
     console.log(`ends reported ${ahead.map((frames) => ((frames * 1000) / page.rate).toFixed(1)).join(', ')} ms ahead`);
     for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * 128, `reported ${frames} frames ahead`);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await errorsOf(page), []);
   });
 }
 
@@ -271,16 +278,12 @@ test('a stop, and the end of the player, leave nothing to hear', async (t) => {
 });
 
 test('a tune asked for before the SoundFont is in starts from its beginning once it is', async (t) => {
-  let release;
-  const released = new Promise((resolve) => (release = resolve));
-  const page = await harnessIn(t, { 'round.mid': roundTune }, {
-    routes: { 'default-GM.sf2': async (route) => { await released; await route.continue(); } },
-  });
+  const page = await harnessIn(t, { 'round.mid': roundTune }, { held: ['default-GM.sf2'] });
   const played = await play(page, 'round.mid');
   const waited = await recording(page, played + page.rate);
   assert.equal(levelOf(waited, played, played + page.rate, page.rate), -Infinity, 'sound before the SoundFont');
   const releasedAt = await contextFrame(page);
-  release();
+  page.held['default-GM.sf2'].release();
   const { starts, seams } = await roundsHeard(page, releasedAt);
   console.log(`first round heard ${(((starts[0] - releasedAt) * 1000) / page.rate).toFixed(0)} ms after the ` +
     `SoundFont was let through; seam offsets ${seams.map((ms) => ms.toFixed(2)).join(', ')} ms`);
@@ -290,12 +293,7 @@ test('a tune asked for before the SoundFont is in starts from its beginning once
 
 // A file of the music's that cannot be had, once the test lets the request go on.
 function heldBack(file) {
-  let release;
-  const released = new Promise((resolve) => (release = resolve));
-  return {
-    routes: { [file]: async (route) => { await released; await route.abort(); } },
-    release: async () => release(),
-  };
+  return { held: [file], release: async (page) => page.held[file].release(false) };
 }
 // The synthesizer's script, which the worklet loads past the page's routes: it fails to load once
 // the test calls window.releaseMissing.
@@ -337,7 +335,7 @@ for (const [what, missing] of [
       const sound = await recording(page, from + page.rate / 2);
       assert.equal(levelOf(sound, from, from + page.rate / 2, page.rate), -Infinity);
     }
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await errorsOf(page), []);
   });
 }
 
@@ -345,7 +343,7 @@ test('without Web Audio the program runs as it does with it', async (t) => {
   const page = await browserIn(t, [withoutWebAudio]);
   await openDesktop(page, siteServer.url);
   await startProgram(page);
-  await waitForFrames(page, 'Timer3Timer', 2);
-  assert.equal(await page.evaluate(() => window.powaponPage.module.audioContext), null);
-  assert.deepEqual(page.errors, []);
+  await waitForFrames(page, 'title', 2);
+  assert.equal(await page.evaluate(() => window.powaponMusic ?? null), null, 'a music node was made');
+  assert.deepEqual(await errorsOf(page), []);
 });

@@ -38,15 +38,28 @@ class PowaponTap extends AudioWorkletProcessor {
 registerProcessor('powapon-tap', PowaponTap);
 `;
 
+// An init script: the music's node and its context, kept in window.powaponMusic as the page makes
+// them.
+export function captureMusicNode() {
+  const Original = window.AudioWorkletNode;
+  if (!Original) return;
+  window.AudioWorkletNode = class extends Original {
+    constructor(context, name, options) {
+      super(context, name, options);
+      if (name === 'powapon-music') window.powaponMusic = { node: this, context };
+    }
+  };
+}
+
 // Starts recording the music node of the running program (or of the music's own test page);
 // resolves with the context's rate.
 export async function startTap(page) {
-  await page.waitForFunction(() => (window.powaponPage?.module ?? window.harness?.module)?.musicNode, null, {
+  await page.waitForFunction(() => window.powaponMusic?.node ?? window.harness?.module?.musicNode, null, {
     timeout: 30000,
   });
   return page.evaluate(async (source) => {
-    const module = window.powaponPage?.module ?? window.harness.module;
-    const context = module.audioContext;
+    const module = window.powaponMusic ? { ...window.powaponMusic, musicNode: window.powaponMusic.node } : window.harness.module;
+    const context = module.context ?? module.audioContext;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     await context.audioWorklet.addModule(url);
     const tap = new AudioWorkletNode(context, 'powapon-tap', {
@@ -67,7 +80,7 @@ export async function startTap(page) {
 // The context frame now (the start of the quantum the graph renders next).
 export function contextFrame(page) {
   return page.evaluate(() => {
-    const context = (window.powaponPage?.module ?? window.harness.module).audioContext;
+    const context = window.powaponMusic?.context ?? window.harness.module.audioContext;
     return Math.round(context.currentTime * context.sampleRate);
   });
 }

@@ -1,48 +1,14 @@
-// Debian's Chromium through playwright-core, with a profile folder of its own that outlives a relaunch.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromiumPath, webDir } from './paths.mjs';
-import { recordFrames } from './frame_log.mjs';
+// A browser of the engine the tests run in (POWAPON_ENGINE: chromium, firefox or webkit), on a
+// profile of its own, with one page. revisit() gives the page of a later visit, with the site's
+// storage kept; close() ends the browser and removes what it kept.
+import { launchPlaywright } from './engine_playwright.mjs';
+import { launchWebKit } from './engine_webkit.mjs';
+import { engine } from './paths.mjs';
 
-const { chromium } = createRequire(join(webDir, 'package.json'))('playwright-core');
+export { engine };
 
-const kFlags = [
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-  '--disable-quic',
-  '--autoplay-policy=no-user-gesture-required',
-];
-
-async function launchContext(userDataDir, { initScripts = [], viewport } = {}) {
-  const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: chromiumPath(),
-    headless: true,
-    args: kFlags,
-    viewport: viewport ?? { width: 1280, height: 720 },
-  });
-  await context.addInitScript(recordFrames);
-  for (const script of initScripts) await context.addInitScript(script);
-  const page = context.pages()[0] ?? (await context.newPage());
-  return { context, page };
-}
-
-// A browser on a fresh profile folder. relaunch() closes it and starts it again on the same folder,
-// close() ends it and removes the folder.
-export async function launchBrowser(options = {}) {
-  const userDataDir = mkdtempSync(join(tmpdir(), 'powapon-browser-'));
-  const browser = { userDataDir, ...(await launchContext(userDataDir, options)) };
-  browser.relaunch = async (again = options) => {
-    await browser.context.close();
-    Object.assign(browser, await launchContext(userDataDir, again));
-    return browser.page;
-  };
-  browser.close = async () => {
-    await browser.context.close();
-    rmSync(userDataDir, { recursive: true, force: true });
-  };
+export async function launchBrowser({ viewport = { width: 1280, height: 720 } } = {}) {
+  const browser = engine === 'webkit' ? await launchWebKit(viewport) : await launchPlaywright(engine, viewport);
+  browser.engine = engine;
   return browser;
 }

@@ -1,53 +1,46 @@
-// The page's powapon:frame events, kept in window.powaponFrames from the document's start.
-
-// An init script: runs in the page before its own scripts.
-export function recordFrames() {
-  window.powaponFrames = [];
-  document.addEventListener('powapon:frame', (event) => {
-    window.powaponFrames.push({ handler: event.detail.handler, time: event.detail.time });
-  });
-}
+// The stage's drawings as the page's observer (observer.mjs) saw them, by kind: 'title' (a title
+// picture), 'story' (a new picture of the story) and 'shake' (anything else drawn).
 
 export function pageNow(page) {
   return page.evaluate(() => performance.now());
 }
 
-// The frames a handler drew after a moment of the page's clock (performance.now()).
-export function framesOf(page, handler, after = -Infinity) {
+// The frames of a kind drawn after a moment of the page's clock (performance.now()).
+export function framesOf(page, kind, after = -Infinity) {
   return page.evaluate(
-    ([handler, after]) => window.powaponFrames.filter((f) => f.handler === handler && f.time > after),
-    [handler, after],
+    ([kind, after]) => window.powaponSeen.draws.filter((f) => f.kind === kind && f.time > after),
+    [kind, after],
   );
 }
 
-// Waits until a handler has drawn count frames after a moment; returns them.
-export async function waitForFrames(page, handler, count, after = -Infinity, timeout = 20000) {
+// Waits until count frames of a kind have been drawn after a moment; returns them.
+export async function waitForFrames(page, kind, count, after = -Infinity, timeout = 20000) {
   try {
     await page.waitForFunction(
-      ([handler, count, after]) =>
-        window.powaponFrames.filter((f) => f.handler === handler && f.time > after).length >= count,
-      [handler, count, after],
+      ([kind, count, after]) =>
+        window.powaponSeen.draws.filter((f) => f.kind === kind && f.time > after).length >= count,
+      [kind, count, after],
       { timeout },
     );
   } catch (error) {
-    const seen = (await framesOf(page, handler, after)).length;
-    throw new Error(`${handler} drew ${seen} of ${count} frames within ${timeout} ms`, { cause: error });
+    const seen = (await framesOf(page, kind, after)).length;
+    throw new Error(`${seen} of ${count} ${kind} frames were drawn within ${timeout} ms`, { cause: error });
   }
-  return framesOf(page, handler, after);
+  return framesOf(page, kind, after);
 }
 
-// Waits until no handler has drawn a frame for quietMs, measured from after at the earliest; returns
-// the time the quiet began (the last frame, or after).
+// Waits until nothing has been drawn for quietMs, measured from after at the earliest; returns the
+// time the quiet began (the last drawing, or after).
 export async function waitForQuiet(page, quietMs, after, timeout = 30000) {
-  const handle = await page.waitForFunction(
+  const { last } = await page.waitForFunction(
     ([quietMs, after]) => {
-      const last = window.powaponFrames.reduce((t, f) => Math.max(t, f.time), after);
+      const last = window.powaponSeen.draws.reduce((t, f) => Math.max(t, f.time), after);
       return performance.now() - last >= quietMs ? { last } : false;
     },
     [quietMs, after],
     { timeout },
   );
-  return (await handle.jsonValue()).last;
+  return last;
 }
 
 export function median(values) {

@@ -1,10 +1,11 @@
 // The profile my.dat: 521 CRLF-ended lines, Value1 on the second. The page keeps the user's own
-// copy in the instance's file system, in the folder that IDBFS keeps in the browser's storage.
+// copy in the browser's storage: IndexedDB's database of the folder the program writes it into.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { siteDir } from './paths.mjs';
 
 export const kUserProfile = '/home/web_user/.local/share/powapon/my.dat';
+const kStorage = { database: '/home/web_user/.local/share', store: 'FILE_DATA' };
 
 export const shippedProfile = (root = siteDir) => readFileSync(join(root, 'app', 'dat', 'my.dat'));
 
@@ -20,28 +21,51 @@ export function withValue1(profile, value) {
   return Buffer.from(all.join('\r\n'), 'latin1');
 }
 
-// The user's profile as the running instance's file system holds it, or null where there is none.
+// Runs in the page: the stored file at `path` as an array of bytes (null where there is none), or
+// with `bytes`, the file stored there.
+function storedFile([{ database, store }, path, bytes]) {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(database);
+    request.onerror = () => reject(request.error);
+    request.onupgradeneeded = () => {
+      const files = request.result.createObjectStore(store);
+      files.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction([store], bytes ? 'readwrite' : 'readonly');
+      const files = transaction.objectStore(store);
+      const done = (value) => {
+        db.close();
+        resolve(value);
+      };
+      if (bytes) {
+        files.put({ timestamp: new Date(), mode: 0o100644, contents: Uint8Array.from(bytes) }, path);
+        transaction.oncomplete = () => done(true);
+        transaction.onerror = () => reject(transaction.error);
+        return;
+      }
+      const read = files.get(path);
+      read.onsuccess = () => done(read.result ? Array.from(read.result.contents) : null);
+      read.onerror = () => reject(read.error);
+    };
+  });
+}
+
+// The user's profile as the browser's storage holds it, or null where there is none.
 export async function userProfile(page) {
-  const bytes = await page.evaluate((path) => {
-    const { FS } = window.powaponPage.module;
-    return FS.analyzePath(path).exists ? Array.from(FS.readFile(path)) : null;
-  }, kUserProfile);
+  const bytes = await page.evaluate(storedFile, [kStorage, kUserProfile]);
   return bytes && Buffer.from(bytes);
 }
 
 export function replaceUserProfile(page, profile) {
-  return page.evaluate(
-    ([path, bytes]) => window.powaponPage.module.FS.writeFile(path, Uint8Array.from(bytes)),
-    [kUserProfile, Array.from(profile)],
-  );
+  return page.evaluate(storedFile, [kStorage, kUserProfile, Array.from(profile)]);
 }
 
 // Hands the page's upload field a file, and waits for #profile-message to say something new about it.
 export async function uploadProfile(page, bytes) {
-  const message = page.locator('#profile-message');
-  const before = await message.textContent();
-  const file = { name: 'my.dat', mimeType: 'application/octet-stream', buffer: bytes };
-  await page.locator('#upload-profile').setInputFiles(file);
+  const before = await page.text('#profile-message');
+  await page.setInputFiles('#upload-profile', { name: 'my.dat', buffer: bytes });
   await page.waitForFunction(
     (before) => {
       const now = document.getElementById('profile-message').textContent;
@@ -50,5 +74,5 @@ export async function uploadProfile(page, bytes) {
     before,
     { timeout: 20000 },
   );
-  return message.textContent();
+  return page.text('#profile-message');
 }

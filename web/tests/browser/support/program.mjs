@@ -4,35 +4,39 @@ import { waitForFrames } from './frame_log.mjs';
 export const kFormCaption = 'ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ';
 export const kStageName = 'ステージ';
 
-export const icon = (page) => page.getByRole('button', { name: 'ぽわぽん', exact: true });
-export const form = (page) => page.locator('#form1');
-export const button = (page) => page.locator('#BitBtn1');
-export const messageBox = (page) => page.locator('div.message-box[role=alertdialog]');
+export const kIcon = '#icon';
+export const kForm = '#form1';
+export const kButton = '#BitBtn1';
+export const kStage = '#cg';
+export const kMessageBox = 'div.message-box[role=alertdialog]';
 
-export function pageState(page) {
-  return page.evaluate(() => window.powaponPage?.state);
-}
-
-export function waitForState(page, state, timeout = 30000) {
-  return page.waitForFunction((state) => window.powaponPage?.state === state, state, { timeout });
-}
-
+// The page's desktop, once its icon can start the program.
 export async function openDesktop(page, url) {
   await page.goto(url);
-  await waitForState(page, 'desktop');
+  await page.waitForFunction(() => {
+    const icon = document.getElementById('icon');
+    return icon && !icon.disabled;
+  });
+}
+
+// Whether the program's window is on the desktop and shown.
+export function windowShown(page) {
+  return page.evaluate(() => {
+    const form = document.getElementById('form1');
+    return !!form && !form.hidden;
+  });
 }
 
 // Starts the program from the icon (by 'click' or 'Enter') and waits until the window is up and
 // the title loop has drawn its first frame.
 export async function startProgram(page, how = 'click') {
-  if (how === 'click') await icon(page).click();
+  if (how === 'click') await page.click(kIcon);
   else {
-    await icon(page).focus();
+    await page.evaluate(() => document.getElementById('icon').focus());
     await page.keyboard.press(how);
   }
-  await form(page).waitFor({ state: 'visible', timeout: 30000 });
-  await waitForState(page, 'running');
-  await waitForFrames(page, 'Timer3Timer', 1);
+  await page.waitForSelector(kForm);
+  await waitForFrames(page, 'title', 1);
 }
 
 // Presses the focused button count times with a key.
@@ -40,39 +44,61 @@ export async function press(page, count = 1, key = 'Enter') {
   for (let i = 0; i < count; ++i) await page.keyboard.press(key);
 }
 
+// The elements of a role with an accessible name: the role's attribute, or a button's own, and the
+// name its aria-label gives, or its text.
+export function countByRole(page, role, name) {
+  return page.evaluate(
+    ([role, name]) =>
+      [...document.querySelectorAll(role === 'button' ? 'button, [role=button]' : `[role=${role}]`)].filter(
+        (element) => (element.getAttribute('aria-label') ?? element.textContent.trim()) === name,
+      ).length,
+    [role, name],
+  );
+}
+
+export function waitForRole(page, role, name, timeout = 10000) {
+  return page.waitForFunction(
+    ([role, name]) =>
+      [...document.querySelectorAll(`[role=${role}]`)].some((element) => element.getAttribute('aria-label') === name),
+    [role, name],
+    { timeout },
+  );
+}
+
 // The open message box's parts, once one is visible.
 export async function readMessageBox(page, timeout = 20000) {
-  const box = messageBox(page);
-  await box.waitFor({ state: 'visible', timeout });
-  return {
-    count: await box.count(),
-    name: await box.getAttribute('aria-label'),
-    text: await box.locator('.message-text').evaluate((e) => e.textContent),
-    stopIcon: await box.locator('.stop-icon').count(),
-    formInert: await form(page).evaluate((e) => e.inert),
-  };
+  await page.waitForSelector(kMessageBox, { timeout });
+  return page.evaluate((selector) => {
+    const boxes = document.querySelectorAll(selector);
+    const box = boxes[0];
+    return {
+      count: boxes.length,
+      name: box.getAttribute('aria-label'),
+      text: box.querySelector('.message-text').textContent,
+      stopIcon: box.querySelectorAll('.stop-icon').length,
+      formInert: document.getElementById('form1')?.inert ?? null,
+    };
+  }, kMessageBox);
 }
 
 export async function dismissMessageBox(page, how = 'OK') {
-  const box = messageBox(page);
-  if (how === 'OK') await box.getByRole('button', { name: 'OK', exact: true }).click();
-  else if (how === 'close button') await box.locator('[aria-label="閉じる"]').click();
+  if (how === 'OK') await page.click(`${kMessageBox} .buttons button`);
+  else if (how === 'close button') await page.click(`${kMessageBox} [aria-label="閉じる"]`);
   else await page.keyboard.press(how);
-  await box.waitFor({ state: 'detached', timeout: 20000 });
+  await page.waitForSelector(kMessageBox, { state: 'detached', timeout: 20000 });
 }
 
 // The window's close button, its goodbye message dismissed with OK, until the window is gone.
 export async function closeProgram(page) {
-  await form(page).locator('.title-bar button.close').click();
+  await page.click(`${kForm} .title-bar button.close`);
   const goodbye = await readMessageBox(page);
   await dismissMessageBox(page, 'OK');
-  await form(page).waitFor({ state: 'detached', timeout: 30000 });
-  await waitForState(page, 'desktop');
+  await page.waitForSelector(kForm, { state: 'detached', timeout: 30000 });
   return goodbye;
 }
 
 // A box's rectangle relative to another's top left corner.
-export async function boxIn(locator, origin) {
-  const [r, o] = await Promise.all([locator.boundingBox(), origin.boundingBox()]);
+export async function boxIn(page, selector, origin) {
+  const [r, o] = await Promise.all([page.box(selector), page.box(origin)]);
   return { x: r.x - o.x, y: r.y - o.y, width: r.width, height: r.height };
 }

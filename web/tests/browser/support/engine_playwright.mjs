@@ -1,0 +1,115 @@
+// Chromium and Firefox ESR, Debian's, through playwright-core: Chromium on a profile folder of its
+// own that outlives a relaunch, Firefox over WebDriver BiDi in one browser context.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { PageBase } from './page_base.mjs';
+import { browserPath, webDir } from './paths.mjs';
+
+const { chromium, firefox } = createRequire(join(webDir, 'package.json'))('playwright-core');
+
+// Without these Chromium reaches for Google's services, which the tests' machines do not reach.
+const kChromiumFlags = [
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--disable-quic',
+];
+
+class PlaywrightPage extends PageBase {
+  constructor(page) {
+    super();
+    this.page = page;
+    this.keyboard = {
+      press: (key) => page.keyboard.press(key),
+      down: (key) => page.keyboard.down(key),
+      up: (key) => page.keyboard.up(key),
+    };
+    this.mouse = {
+      move: (x, y, options) => page.mouse.move(x, y, options),
+      down: () => page.mouse.down(),
+      up: () => page.mouse.up(),
+      click: (x, y) => page.mouse.click(x, y),
+    };
+  }
+
+  goto(url) {
+    return this.page.goto(url);
+  }
+
+  reload() {
+    return this.page.reload();
+  }
+
+  title() {
+    return this.page.title();
+  }
+
+  evaluate(fn, arg) {
+    return this.page.evaluate(fn, arg);
+  }
+
+  setInputFiles(selector, { name, buffer }) {
+    return this.page.locator(selector).setInputFiles({ name, mimeType: 'application/octet-stream', buffer });
+  }
+
+  screenshot() {
+    return this.page.screenshot();
+  }
+}
+
+// Headless Chromium plays its sound only where the tests ask for it (PULSE_SERVER names a server).
+async function launchChromium(viewport) {
+  const userDataDir = mkdtempSync(join(tmpdir(), 'powapon-chromium-'));
+  const launch = () =>
+    chromium.launchPersistentContext(userDataDir, {
+      executablePath: browserPath('chromium'),
+      headless: true,
+      args: kChromiumFlags,
+      ignoreDefaultArgs: ['--mute-audio'],
+      viewport,
+    });
+  let context = await launch();
+  const browser = {
+    page: new PlaywrightPage(context.pages()[0] ?? (await context.newPage())),
+    // A later visit, after the browser was closed and started again on the same profile.
+    async revisit() {
+      await context.close();
+      context = await launch();
+      browser.page = new PlaywrightPage(context.pages()[0] ?? (await context.newPage()));
+      return browser.page;
+    },
+    async close() {
+      await context.close();
+      rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+  return browser;
+}
+
+async function launchFirefox(viewport) {
+  const instance = await firefox.launch({
+    channel: 'moz-firefox',
+    executablePath: browserPath('firefox'),
+    headless: true,
+    firefoxUserPrefs: { 'media.autoplay.default': 1 },
+  });
+  const context = await instance.newContext({ viewport });
+  const browser = {
+    page: new PlaywrightPage(await context.newPage()),
+    // A later visit: the tab closed and a new one opened, with the site's storage kept.
+    async revisit() {
+      await browser.page.page.close();
+      browser.page = new PlaywrightPage(await context.newPage());
+      return browser.page;
+    },
+    close: () => instance.close(),
+  };
+  return browser;
+}
+
+export function launchPlaywright(engine, viewport) {
+  return engine === 'firefox' ? launchFirefox(viewport) : launchChromium(viewport);
+}

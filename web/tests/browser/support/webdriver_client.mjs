@@ -1,0 +1,77 @@
+// The few W3C WebDriver commands the tests need, over HTTP: a session, navigation, scripts,
+// input actions, an element's files, screenshots and the window's size.
+const kElement = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class WebDriverSession {
+  static async start(serverUrl, capabilities) {
+    const response = await fetch(`${serverUrl}/session`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
+    });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`no WebDriver session: ${value?.message ?? response.status}`);
+    return new WebDriverSession(`${serverUrl}/session/${value.sessionId}`);
+  }
+
+  constructor(url) {
+    this.url = url;
+  }
+
+  async command(method, path, body) {
+    const response = await fetch(`${this.url}${path}`, {
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value?.error}: ${value?.message}`);
+    return value;
+  }
+
+  setTimeouts(timeouts) {
+    return this.command('POST', '/timeouts', timeouts);
+  }
+
+  get(url) {
+    return this.command('POST', '/url', { url });
+  }
+
+  refresh() {
+    return this.command('POST', '/refresh', {});
+  }
+
+  title() {
+    return this.command('GET', '/title');
+  }
+
+  executeAsync(script, args) {
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // Input sources, each { type, id, actions }, acted at once.
+  perform(sources) {
+    return this.command('POST', '/actions', { actions: sources });
+  }
+
+  async sendKeysTo(selector, text) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    return this.command('POST', `/element/${element[kElement]}/value`, { text });
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+  }
+
+  windowRect() {
+    return this.command('GET', '/window/rect');
+  }
+
+  setWindowRect(rect) {
+    return this.command('POST', '/window/rect', rect);
+  }
+
+  quit() {
+    return this.command('DELETE', '');
+  }
+}
