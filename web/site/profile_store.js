@@ -15,17 +15,29 @@ function sync(FS, populate) {
   });
 }
 
+// The browser's IndexedDB, or null where it has none (its storage mount would abort the module) or
+// refuses to give it (a getter that throws).
+function indexedDBOf() {
+  try {
+    return globalThis.indexedDB ?? null;
+  } catch {
+    return null;
+  }
+}
+
 // Mounts the stored folder at `folder` of the module's file system. `available` tells whether the
 // browser gave its copy; keep() writes the folder back and tells whether it was kept.
 export async function openProfileStore(module, folder) {
   const { FS } = module;
   FS.mkdirTree(folder);
   let available = false;
-  try {
-    FS.mount(FS.filesystems.IDBFS ?? module.IDBFS, {}, folder);
-    available = await sync(FS, true);
-  } catch {
-    available = false;
+  if (indexedDBOf()) {
+    try {
+      FS.mount(FS.filesystems.IDBFS ?? module.IDBFS, {}, folder);
+      available = await sync(FS, true);
+    } catch {
+      available = false;
+    }
   }
   return {
     available,
