@@ -71,7 +71,8 @@ export function showBox(text, withStopIcon) {
 
     box.append(titleBar(close), body, buttons);
     box.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter' || event.key === 'Escape') {
+      if (event.repeat && ['Enter', ' ', 'Escape'].includes(event.key)) event.preventDefault();
+      else if (event.key === 'Enter' || event.key === 'Escape') {
         event.preventDefault();
         close();
       }

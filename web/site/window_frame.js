@@ -47,6 +47,11 @@ function movable(form, bar, desktop) {
   });
 }
 
+// A key held down presses once, as the desktop's button ignores the keyboard's auto-repeat.
+function ignoreRepeat(event) {
+  if (event.repeat && (event.key === 'Enter' || event.key === ' ')) event.preventDefault();
+}
+
 // Builds the window, not yet shown. `on` has press, stageClick and close.
 export function makeWindow(desktop, on) {
   const form = element('div', { id: 'form1', className: 'frame', hidden: true }, { role: 'dialog', 'aria-label': CAPTION });
@@ -69,6 +74,7 @@ export function makeWindow(desktop, on) {
   let stageName = STAGE_NAME;
 
   button.addEventListener('click', on.press);
+  button.addEventListener('keydown', ignoreRepeat);
   cg.addEventListener('click', (event) => {
     if (event.button === 0) on.stageClick();
   });

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { startServer } from './support/static_server.mjs';
 import { dismissMessageBox, form, readMessageBox } from './support/program.mjs';
-import { closeWindow, focusedId, startFromIcon } from './support/visitor.mjs';
+import { closeWindow, focused, startFromIcon } from './support/visitor.mjs';
 
 let server;
 before(async () => (server = await startServer()));
@@ -44,7 +44,7 @@ for (const { name, script } of kBrowsers) {
     const credits = await readMessageBox(page);
     assert.equal(credits.text, kCredits);
     await dismissMessageBox(page, 'Enter');
-    assert.equal(await focusedId(page), 'BitBtn1');
+    assert.equal(await focused(page), 'BitBtn1');
 
     const goodbye = await closeWindow(page);
     assert.equal(goodbye.count, 1);
@@ -52,7 +52,7 @@ for (const { name, script } of kBrowsers) {
     await page.locator('#profile-note').waitFor({ state: 'visible', timeout: 10000 });
 
     await startFromIcon(page);
-    assert.equal(await focusedId(page), 'BitBtn1');
+    assert.equal(await focused(page), 'BitBtn1');
     assert.deepEqual(errors, []);
   });
 }

@@ -6,7 +6,14 @@ import { kUserProfile } from './profile_file.mjs';
 // Where the page's storage keeps the user's profile: IDBFS's database for the mounted folder.
 const kStoreName = kUserProfile.slice(0, kUserProfile.indexOf('/powapon/'));
 
-export const focusedId = (page) => page.evaluate(() => document.activeElement?.id ?? null);
+// What has the focus: an element's id, "OK" for a message box's button, else the element's tag.
+export const focused = (page) =>
+  page.evaluate(() => {
+    const e = document.activeElement;
+    if (!e) return null;
+    if (e.id) return e.id;
+    return e.closest('.message-box') ? e.textContent : e.tagName.toLowerCase();
+  });
 
 // The icon starts the program; the window is up once its stage has drawn a frame.
 export async function startFromIcon(page) {
