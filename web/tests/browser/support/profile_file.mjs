@@ -37,10 +37,10 @@ export function replaceUserProfile(page, profile) {
 }
 
 // Hands the page's upload field a file, and waits for #profile-message to say something new about it.
-export async function uploadProfile(page, bytes) {
+export async function uploadProfile(page, bytes, name = 'my.dat') {
   const message = page.locator('#profile-message');
   const before = await message.textContent();
-  const file = { name: 'my.dat', mimeType: 'application/octet-stream', buffer: bytes };
+  const file = { name, mimeType: 'application/octet-stream', buffer: bytes };
   await page.locator('#upload-profile').setInputFiles(file);
   await page.waitForFunction(
     (before) => {
