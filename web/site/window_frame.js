@@ -78,10 +78,18 @@ export function makeWindow(desktop, on) {
   cg.addEventListener('click', (event) => {
     if (event.button === 0) on.stageClick();
   });
-  // Nothing else in the window takes the focus from the button.
+  // Nothing else in the window takes the focus from the button, and a press anywhere in the window,
+  // its title bar included, activates it: the button takes the focus.
   form.addEventListener('mousedown', (event) => {
     if (event.target !== button) event.preventDefault();
   });
+  form.addEventListener('pointerdown', () => button.focus());
+  // The frame looks inactive while the focus is outside the window.
+  const lookActive = (focus) => form.classList.toggle('inactive', !form.contains(focus));
+  const focusIn = (event) => lookActive(event.target);
+  const focusOut = (event) => lookActive(event.relatedTarget);
+  document.addEventListener('focusin', focusIn);
+  document.addEventListener('focusout', focusOut);
 
   return {
     show() {
@@ -107,6 +115,8 @@ export function makeWindow(desktop, on) {
       if (!disabled && !form.hidden) button.focus();
     },
     remove() {
+      document.removeEventListener('focusin', focusIn);
+      document.removeEventListener('focusout', focusOut);
       form.remove();
     },
   };

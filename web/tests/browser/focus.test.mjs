@@ -1,0 +1,93 @@
+// The keyboard focus: the button has it whenever the window is active, a press anywhere in the
+// window activates it, and the frame looks inactive while the focus is elsewhere.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launchBrowser } from './support/browser.mjs';
+import { sitePictures, startStageWatch } from './support/stage_pictures.mjs';
+import { startServer } from './support/static_server.mjs';
+import { form, messageBox, readMessageBox } from './support/program.mjs';
+import { focused, startFromIcon } from './support/visitor.mjs';
+
+let server;
+before(async () => (server = await startServer()));
+after(() => server.stop());
+
+const kTitle = ['t1', 't2', 't3', 't4'];
+
+async function runningIn(t) {
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const { page } = browser;
+  await page.goto(server.url);
+  await startStageWatch(page, sitePictures());
+  await startFromIcon(page);
+  return page;
+}
+
+// How the frame looks: whether it carries the inactive look, and its title bar's colours.
+const frameLook = (page) =>
+  form(page).evaluate((e) => ({
+    inactive: e.classList.contains('inactive'),
+    titleBar: getComputedStyle(e.querySelector('.title-bar')).backgroundImage,
+  }));
+
+async function clickDesktop(page) {
+  const desktop = await page.locator('#desktop').boundingBox();
+  await page.mouse.click(desktop.x + desktop.width - 40, desktop.y + 40);
+}
+
+// Enter presses the button: the title loop gives way to the story's first pictures.
+async function expectEnterPresses(page) {
+  const pressed = await page.evaluate(() => performance.now());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(
+    ([after, title]) => window.stageSightings.some((s) => s.time > after && s.picture && !title.includes(s.picture)),
+    [pressed, kTitle],
+    { timeout: 10000 },
+  ).catch((error) => {
+    throw new Error('Enter pressed nothing', { cause: error });
+  });
+}
+
+// Where a press activates the window again.
+const kActivators = [
+  { name: 'the title bar', at: async (page) => {
+    const bar = await form(page).locator('.title-bar .caption').boundingBox();
+    return [bar.x + 30, bar.y + bar.height / 2];
+  } },
+  { name: 'the frame', at: async (page) => {
+    const frame = await form(page).boundingBox();
+    return [frame.x + 1, frame.y + frame.height - 1];
+  } },
+];
+
+for (const { name, at } of kActivators) {
+  test(`after a click on the desktop the window looks inactive, and a press on ${name} gives the button the focus`, async (t) => {
+    const page = await runningIn(t);
+    const active = await frameLook(page);
+    assert.equal(active.inactive, false, 'the frame looks inactive from the start');
+
+    await clickDesktop(page);
+    assert.notEqual(await focused(page), 'BitBtn1');
+    const inactive = await frameLook(page);
+    assert.equal(inactive.inactive, true, 'the frame looks active without the focus');
+    assert.notEqual(inactive.titleBar, active.titleBar, 'the title bar looks the same');
+
+    await page.mouse.click(...(await at(page)));
+    assert.equal(await focused(page), 'BitBtn1');
+    assert.deepEqual(await frameLook(page), active);
+    await expectEnterPresses(page);
+  });
+}
+
+test('the window looks inactive while the focus is on the page beside it', async (t) => {
+  const page = await runningIn(t);
+  await page.locator('#download-profile').focus();
+  assert.equal((await frameLook(page)).inactive, true);
+  await page.locator('#cg').click();
+  await readMessageBox(page);
+  await page.keyboard.press('Escape');
+  await messageBox(page).waitFor({ state: 'detached' });
+  assert.equal(await focused(page), 'BitBtn1');
+  assert.equal((await frameLook(page)).inactive, false);
+});
