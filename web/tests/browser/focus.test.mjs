@@ -1,9 +1,10 @@
 // The keyboard focus: the button has it whenever the window is active, a press anywhere in the
-// window activates it, and the frame looks inactive while the focus is elsewhere.
+// window activates it, the frame looks inactive while the focus is elsewhere, and an open message
+// box keeps the focus on its OK until it is closed.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
-import { sitePictures, startStageWatch } from './support/stage_pictures.mjs';
+import { pictureRun, sightings, sitePictures, startStageWatch } from './support/stage_pictures.mjs';
 import { startServer } from './support/static_server.mjs';
 import { form, messageBox, readMessageBox } from './support/program.mjs';
 import { focused, startFromIcon } from './support/visitor.mjs';
@@ -91,3 +92,32 @@ test('the window looks inactive while the focus is on the page beside it', async
   assert.equal(await focused(page), 'BitBtn1');
   assert.equal((await frameLook(page)).inactive, false);
 });
+
+// Ways the focus might leave an open box.
+const kWaysOut = [
+  { name: 'Shift+Tab', go: (page) => page.keyboard.press('Shift+Tab') },
+  { name: 'Tab, twice', go: async (page) => {
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+  } },
+  { name: 'a click on the desktop beside the box', go: clickDesktop },
+  { name: 'a script focusing the upload control', go: (page) => page.locator('#upload-profile').focus() },
+];
+
+for (const { name, go } of kWaysOut) {
+  test(`the credits box keeps the focus on OK through ${name}, and Escape closes it`, async (t) => {
+    const page = await runningIn(t);
+    await page.locator('#cg').click();
+    await readMessageBox(page);
+    assert.equal(await focused(page), 'OK');
+    await go(page);
+    await page
+      .waitForFunction(() => document.activeElement?.closest('.message-box'), null, { timeout: 5000 })
+      .catch(async () => assert.fail(`the focus went to ${await focused(page)}`));
+    assert.equal(await focused(page), 'OK');
+    await page.keyboard.press('Escape');
+    await messageBox(page).waitFor({ state: 'detached', timeout: 5000 });
+    assert.equal(await focused(page), 'BitBtn1');
+    assert.deepEqual(pictureRun(await sightings(page)).filter((p) => !kTitle.includes(p)), [], 'a key pressed the button');
+  });
+}
