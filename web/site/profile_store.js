@@ -25,6 +25,15 @@ function indexedDBOf() {
   }
 }
 
+// At the first save the browser is asked to keep the storage for good rather than clear it when
+// space runs short. The answer is not awaited: a browser may ask the visitor first.
+let persistAsked = false;
+function askToPersist() {
+  if (persistAsked || !navigator.storage?.persist) return;
+  persistAsked = true;
+  navigator.storage.persist().catch(() => {});
+}
+
 // Mounts the stored folder at `folder` of the module's file system. `available` tells whether the
 // browser gave its copy; keep() writes the folder back and tells whether it was kept.
 export async function openProfileStore(module, folder) {
@@ -41,6 +50,10 @@ export async function openProfileStore(module, folder) {
   }
   return {
     available,
-    keep: async () => available && (await sync(FS, false)),
+    keep: async () => {
+      if (!available) return false;
+      askToPersist();
+      return sync(FS, false);
+    },
   };
 }
