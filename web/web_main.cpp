@@ -3,11 +3,14 @@
 // called asynchronously, as the box suspends them until it is closed.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "app/error_report.h"
+#include "data/profile_format.h"
 #include "web/web_form.h"
 
 using powapon::WebForm;
@@ -19,6 +22,23 @@ constexpr const char* kProgramFolder = "/powapon/";
 
 std::unique_ptr<WebForm> Form1;
 std::string captionShown;
+std::string profileRefusal;
+
+// A file's bytes held in memory, read as the file would be.
+class BytesSource final : public powapon::ByteSource {
+ public:
+  explicit BytesSource(std::span<const char> bytes) : bytes_(bytes) {}
+
+  std::size_t Read(std::span<char> into) override {
+    const std::size_t count = std::min(into.size(), bytes_.size());
+    std::copy_n(bytes_.begin(), count, into.begin());
+    bytes_ = bytes_.subspan(count);
+    return count;
+  }
+
+ private:
+  std::span<const char> bytes_;
+};
 
 }  // namespace
 
@@ -58,6 +78,22 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* powapon_take_stage() { return Form1->Ta
 EMSCRIPTEN_KEEPALIVE const char* powapon_caption_shown() {
   captionShown = std::string(Form1->unit1().scene.CaptionShown());
   return captionShown.c_str();
+}
+
+// Reads a profile the user offers as the start-up would read it: "" when it reads whole, else the
+// error report's text of the read that failed. No window is needed.
+EMSCRIPTEN_KEEPALIVE const char* powapon_profile_refusal(const char* bytes, int size) {
+  BytesSource source(std::span(bytes, std::size_t(size)));
+  powapon::InOutResult result;
+  powapon::TextReader in(source, result);
+  powapon::tmy profile;
+  profileRefusal.clear();
+  try {
+    powapon::ReadProfile(in, profile);
+  } catch (const powapon::EInOutError& error) {
+    profileRefusal = powapon::ErrorReportText(error.what());
+  }
+  return profileRefusal.c_str();
 }
 
 // The window is destroyed: its timers stop and the music ends.

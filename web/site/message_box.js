@@ -3,6 +3,18 @@
 // well; the box's close button closes it too.
 const TITLE = 'ぽわぽん';
 let boxes = 0;
+// The open boxes, the last one on top: it holds the focus until it is closed.
+const open = [];
+
+// A focus that leaves the box on top comes back to its OK.
+function holdFocus() {
+  const top = open.at(-1);
+  if (top && !top.box.contains(document.activeElement)) top.ok.focus();
+}
+document.addEventListener('focusin', holdFocus);
+document.addEventListener('focusout', (event) => {
+  if (!event.relatedTarget) setTimeout(holdFocus);
+});
 
 function titleBar(close) {
   const bar = document.createElement('div');
@@ -48,7 +60,9 @@ export function showBox(text, withStopIcon) {
     const close = () => {
       if (closed) return;
       closed = true;
+      open.splice(open.indexOf(entry), 1);
       layer.remove();
+      open.at(-1)?.ok.focus();
       resolve();
     };
 
@@ -71,17 +85,22 @@ export function showBox(text, withStopIcon) {
 
     box.append(titleBar(close), body, buttons);
     box.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter' || event.key === 'Escape') {
+      if (event.repeat && ['Enter', ' ', 'Escape'].includes(event.key)) event.preventDefault();
+      else if (event.key === 'Enter' || event.key === 'Escape') {
         event.preventDefault();
         close();
+      } else if (event.key === 'Tab') {
+        event.preventDefault();
       }
     });
-    // The box keeps the focus while it is open.
-    box.addEventListener('mousedown', (event) => {
+    // A press in the box or beside it leaves the focus where it is.
+    layer.addEventListener('mousedown', (event) => {
       if (event.target !== ok) event.preventDefault();
     });
     layer.append(box);
     document.body.append(layer);
+    const entry = { box, ok };
+    open.push(entry);
     ok.focus();
   });
 }

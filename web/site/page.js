@@ -73,6 +73,7 @@ class Program {
     this.store = null;
     this.timers = new Map();
     this.boxesOpen = 0;
+    this.closing = false;
   }
 
   // The page's side of the window, as the module calls it.
@@ -126,7 +127,7 @@ class Program {
     this.window?.disable(true);
     await showBox(text, stopIcon);
     this.boxesOpen -= 1;
-    if (this.boxesOpen === 0) this.window?.disable(false);
+    if (this.boxesOpen === 0 && !this.closing) this.window?.disable(false);
   }
 
   // A handler that may open a message box: it runs until the box is closed.
@@ -160,8 +161,17 @@ class Program {
     this.repaint();
   }
 
+  // A close under way takes no other request, and the window stays inert from the goodbye until it
+  // has gone; when the save fails it stays open, as on the desktop, and takes input again.
   async close() {
-    if (!(await this.call('powapon_form_close'))) return;
+    if (this.closing) return;
+    this.closing = true;
+    this.window.disable(true);
+    if (!(await this.call('powapon_form_close'))) {
+      this.closing = false;
+      this.window.disable(false);
+      return;
+    }
     const kept = await this.store.keep();
     note.hidden = kept;
     this.end();

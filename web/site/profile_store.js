@@ -15,20 +15,45 @@ function sync(FS, populate) {
   });
 }
 
+// The browser's IndexedDB, or null where it has none (its storage mount would abort the module) or
+// refuses to give it (a getter that throws).
+function indexedDBOf() {
+  try {
+    return globalThis.indexedDB ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// At the first save the browser is asked to keep the storage for good rather than clear it when
+// space runs short. The answer is not awaited: a browser may ask the visitor first.
+let persistAsked = false;
+function askToPersist() {
+  if (persistAsked || !navigator.storage?.persist) return;
+  persistAsked = true;
+  navigator.storage.persist().catch(() => {});
+}
+
 // Mounts the stored folder at `folder` of the module's file system. `available` tells whether the
 // browser gave its copy; keep() writes the folder back and tells whether it was kept.
 export async function openProfileStore(module, folder) {
   const { FS } = module;
   FS.mkdirTree(folder);
   let available = false;
-  try {
-    FS.mount(FS.filesystems.IDBFS ?? module.IDBFS, {}, folder);
-    available = await sync(FS, true);
-  } catch {
-    available = false;
+  if (indexedDBOf()) {
+    try {
+      FS.mount(FS.filesystems.IDBFS ?? module.IDBFS, {}, folder);
+      available = await sync(FS, true);
+    } catch {
+      available = false;
+    }
   }
   return {
     available,
-    keep: async () => available && (await sync(FS, false)),
+    keep: async () => {
+      if (!available) return false;
+      askToPersist();
+      return sync(FS, false);
+    },
   };
 }

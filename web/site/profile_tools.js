@@ -1,6 +1,7 @@
 // The user's my.dat taken out of the browser's storage and put back: the stored copy, or the
 // shipped one before the first close, offered as a download; an uploaded file stored in its place
-// for the next launch, unless it is larger than any profile.
+// for the next launch, unless it is larger than any profile or the program could not read it; and
+// the stored copy removed, so that the next launch reads the shipped one.
 import { openProfileStore, PROFILE_FOLDER, PROFILE_PATH } from './profile_store.js';
 
 const LARGEST_PROFILE = 64 * 1024;
@@ -9,8 +10,21 @@ const LARGEST_PROFILE = 64 * 1024;
 async function withStore(instantiate, work) {
   const module = await instantiate();
   const store = await openProfileStore(module, PROFILE_FOLDER);
-  return work(module.FS, store);
+  return work(module.FS, store, module);
 }
+
+// What the program's own reader says of the bytes: "" when they read as a profile, else its error.
+function refusal(module, bytes) {
+  const at = module._malloc(Math.max(bytes.length, 1));
+  try {
+    module.HEAPU8.set(bytes, at);
+    return module.UTF8ToString(module._powapon_profile_refusal(at, bytes.length));
+  } finally {
+    module._free(at);
+  }
+}
+
+const NOT_KEPT = 'このブラウザーには記録を残せませんでした。';
 
 async function storedProfile(instantiate) {
   const stored = await withStore(instantiate, (FS, store) =>
@@ -40,18 +54,30 @@ async function upload(instantiate, file, say) {
     return;
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const kept = await withStore(instantiate, async (FS, store) => {
-    if (!store.available) return false;
+  const outcome = await withStore(instantiate, async (FS, store, module) => {
+    const refused = refusal(module, bytes);
+    if (refused) return `${file.name} は取り込めません: ${refused} 記録はそのままです。`;
+    if (!store.available) return null;
     const folder = PROFILE_PATH.slice(0, PROFILE_PATH.lastIndexOf('/'));
     FS.mkdirTree(folder);
     FS.writeFile(`${PROFILE_PATH}.new`, bytes);
     FS.rename(`${PROFILE_PATH}.new`, PROFILE_PATH);
-    return store.keep();
+    return (await store.keep()) ? `${file.name} を取り込みました。次の起動から使われます。` : null;
   });
-  say(kept ? `${file.name} を取り込みました。次の起動から使われます。` : 'このブラウザーには記録を残せませんでした。');
+  say(outcome ?? NOT_KEPT);
 }
 
-// Wires the download button and the upload field; neither is used while the program runs.
+async function reset(instantiate, say) {
+  const removed = await withStore(instantiate, async (FS, store) => {
+    if (!store.available) return false;
+    if (FS.analyzePath(PROFILE_PATH).exists) FS.unlink(PROFILE_PATH);
+    return store.keep();
+  });
+  say(removed ? '記録を消しました。次の起動から最初の my.dat が使われます。' : NOT_KEPT);
+}
+
+// Wires the download button, the upload field and the reset button; only the download is used
+// while the program runs.
 export function wireProfileTools({ instantiate, running }) {
   const message = document.getElementById('profile-message');
   const say = (text) => {
@@ -71,5 +97,13 @@ export function wireProfileTools({ instantiate, running }) {
       return;
     }
     await upload(instantiate, file, say);
+  });
+  document.getElementById('reset-profile').addEventListener('click', async () => {
+    if (running()) {
+      say('ぽわぽんを閉じてから戻してください。');
+      return;
+    }
+    say('');
+    await reset(instantiate, say);
   });
 }

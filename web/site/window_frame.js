@@ -47,6 +47,11 @@ function movable(form, bar, desktop) {
   });
 }
 
+// A key held down presses once, as the desktop's button ignores the keyboard's auto-repeat.
+function ignoreRepeat(event) {
+  if (event.repeat && (event.key === 'Enter' || event.key === ' ')) event.preventDefault();
+}
+
 // Builds the window, not yet shown. `on` has press, stageClick and close.
 export function makeWindow(desktop, on) {
   const form = element('div', { id: 'form1', className: 'frame', hidden: true }, { role: 'dialog', 'aria-label': CAPTION });
@@ -69,13 +74,22 @@ export function makeWindow(desktop, on) {
   let stageName = STAGE_NAME;
 
   button.addEventListener('click', on.press);
+  button.addEventListener('keydown', ignoreRepeat);
   cg.addEventListener('click', (event) => {
     if (event.button === 0) on.stageClick();
   });
-  // Nothing else in the window takes the focus from the button.
+  // Nothing else in the window takes the focus from the button, and a press anywhere in the window,
+  // its title bar included, activates it: the button takes the focus.
   form.addEventListener('mousedown', (event) => {
     if (event.target !== button) event.preventDefault();
   });
+  form.addEventListener('pointerdown', () => button.focus());
+  // The frame looks inactive while the focus is outside the window.
+  const lookActive = (focus) => form.classList.toggle('inactive', !form.contains(focus));
+  const focusIn = (event) => lookActive(event.target);
+  const focusOut = (event) => lookActive(event.relatedTarget);
+  document.addEventListener('focusin', focusIn);
+  document.addEventListener('focusout', focusOut);
 
   return {
     show() {
@@ -101,6 +115,8 @@ export function makeWindow(desktop, on) {
       if (!disabled && !form.hidden) button.focus();
     },
     remove() {
+      document.removeEventListener('focusin', focusIn);
+      document.removeEventListener('focusout', focusOut);
       form.remove();
     },
   };

@@ -63,9 +63,9 @@ export function replaceUserProfile(page, profile) {
 }
 
 // Hands the page's upload field a file, and waits for #profile-message to say something new about it.
-export async function uploadProfile(page, bytes) {
+export async function uploadProfile(page, bytes, name = 'my.dat') {
   const before = await page.text('#profile-message');
-  await page.setInputFiles('#upload-profile', { name: 'my.dat', buffer: bytes });
+  await page.setInputFiles('#upload-profile', { name, buffer: bytes });
   await page.waitForFunction(
     (before) => {
       const now = document.getElementById('profile-message').textContent;

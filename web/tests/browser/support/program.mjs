@@ -102,3 +102,24 @@ export async function boxIn(page, selector, origin) {
   const [r, o] = await Promise.all([page.box(selector), page.box(origin)]);
   return { x: r.x - o.x, y: r.y - o.y, width: r.width, height: r.height };
 }
+
+// What has the focus: an element's id, "OK" for a message box's button, else the element's tag.
+export function focused(page) {
+  return page.evaluate(() => {
+    const e = document.activeElement;
+    if (!e) return null;
+    if (e.id) return e.id;
+    return e.closest('.message-box') ? e.textContent : e.tagName.toLowerCase();
+  });
+}
+
+// The errors the page met or logged, as its observer saw them.
+export function errorsOf(page) {
+  return page.evaluate(() => window.powaponSeen.errors);
+}
+
+// The middle of an element.
+export async function middleOf(page, selector) {
+  const { x, y, width, height } = await page.box(selector);
+  return [Math.round(x + width / 2), Math.round(y + height / 2)];
+}
