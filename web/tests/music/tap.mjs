@@ -54,7 +54,7 @@ export function captureMusicNode() {
 // Starts recording the music node of the running program (or of the music's own test page);
 // resolves with the context's rate.
 export async function startTap(page) {
-  await page.waitForFunction(() => window.powaponMusic?.node ?? window.harness?.module?.musicNode, null, {
+  await page.waitForFunction(() => !!(window.powaponMusic?.node ?? window.harness?.module?.musicNode), null, {
     timeout: 30000,
   });
   return page.evaluate(async (source) => {
