@@ -65,9 +65,10 @@ before(async () => {
 });
 after(() => Promise.all([siteServer.stop(), buildServer.stop()]));
 
-// A browser page whose script errors are kept in page.errors.
-async function browserIn(t, initScripts = []) {
-  const browser = await launchBrowser({ initScripts: [recordMusicEvents, ...initScripts] });
+// A browser page whose script errors are kept in page.errors. With `gestureForSound`, the page's
+// sound starts only in a gesture, as a visitor's browser has it.
+async function browserIn(t, initScripts = [], { gestureForSound = false } = {}) {
+  const browser = await launchBrowser({ initScripts: [recordMusicEvents, ...initScripts], gestureForSound });
   t.after(() => browser.close());
   const page = browser.page;
   page.errors = [];
@@ -75,13 +76,20 @@ async function browserIn(t, initScripts = []) {
   return page;
 }
 
-// The music's own page with a player on these tunes; with `tap`, recorded from the start.
-async function harnessIn(t, tunes, { initScripts = [], routes = {}, tap = true } = {}) {
-  const page = await browserIn(t, initScripts);
+// The music's own page with a player on these tunes; with `tap`, recorded from the start. With
+// `gestureForSound`, the player is started by a click on the page's button.
+async function harnessIn(t, tunes, { initScripts = [], routes = {}, tap = true, gestureForSound = false } = {}) {
+  const page = await browserIn(t, initScripts, { gestureForSound });
   for (const [file, handler] of Object.entries(routes)) await page.route(`**/music/${file}`, handler);
   await page.goto(buildServer.url + harnessPage);
   const arrays = Object.fromEntries(Object.entries(tunes).map(([name, bytes]) => [name, [...bytes]]));
-  page.rate = await page.evaluate((tunes) => window.harness.start(tunes), arrays);
+  if (gestureForSound) {
+    await page.evaluate((tunes) => (window.harness.tunes = tunes), arrays);
+    await page.click('#start');
+    page.rate = await page.evaluate(() => window.harness.started);
+  } else {
+    page.rate = await page.evaluate((tunes) => window.harness.start(tunes), arrays);
+  }
   if (tap) await startTap(page);
   return page;
 }

@@ -14,14 +14,16 @@ const kFlags = [
   '--disable-sync',
   '--no-first-run',
   '--disable-quic',
-  '--autoplay-policy=no-user-gesture-required',
 ];
+// Sound without a gesture, as most tests want; `gestureForSound: true` leaves the browser's own rule
+// that a page may start its sound only in a gesture.
+const kSoundWithoutGesture = '--autoplay-policy=no-user-gesture-required';
 
-async function launchContext(userDataDir, { initScripts = [], viewport } = {}) {
+async function launchContext(userDataDir, { initScripts = [], viewport, gestureForSound = false } = {}) {
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: chromiumPath(),
     headless: true,
-    args: kFlags,
+    args: gestureForSound ? kFlags : [...kFlags, kSoundWithoutGesture],
     viewport: viewport ?? { width: 1280, height: 720 },
   });
   await context.addInitScript(recordFrames);
