@@ -6,7 +6,10 @@ let context;
 // Call inside the gesture that launches the program: the context is made on the first call and
 // resumed on every one. Null when the browser has no Web Audio.
 export function unlockAudio() {
-  if (context === undefined) context = newContext();
+  if (context === undefined) {
+    context = newContext();
+    if (context) resumeAtGestures(context);
+  }
   if (context && context.state !== 'running') context.resume().catch(() => {});
   return context;
 }
@@ -26,4 +29,17 @@ function newContext() {
   }
   made.powaponMusicFolder = new URL('./', import.meta.url).href;
   return made;
+}
+
+// A context that the browser suspended or interrupted (a phone call, another tab's sound, a page
+// long in the background) comes back at the next gesture anywhere on the page. Only a gesture's
+// own handler may resume it: a resume from a timer or a promise stays pending in WebKit. These are
+// the events that count as a gesture, pointerup for a touch.
+function resumeAtGestures(made) {
+  const resume = () => {
+    if (made.state === 'suspended' || made.state === 'interrupted') made.resume().catch(() => {});
+  };
+  for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown']) {
+    document.addEventListener(type, resume, { capture: true, passive: true });
+  }
 }

@@ -167,6 +167,7 @@ class PowaponMusic extends AudioWorkletProcessor {
           case 'stop': this.music.music_stop(); break;
           case 'answered': this.music.music_answered(call.playId); break;
           case 'font': this.attach(call.bytes); break;
+          case 'lose': this.lose(); break;
         }
       }
     } catch (error) {
@@ -174,6 +175,13 @@ class PowaponMusic extends AudioWorkletProcessor {
       this.port.postMessage({ type: 'failed', reason: String(error) });
     }
     this.silent = false;
+  }
+
+  // The graph stood still (the context was suspended): what was handed on before is forgotten, and
+  // the play under way starts again from its beginning.
+  lose() {
+    this.music.music_lose();
+    this.piece = null;
   }
 
   attach(bytes) {

@@ -72,6 +72,18 @@ mergeInto(LibraryManager.library, {
         node.onprocessorerror = () => PowaponMusic.fail(player, music);
         node.connect(context.destination);
         music.node = node;
+        // The browser stops the graph (it suspends or interrupts the context; the page never does)
+        // until a gesture resumes it: the play under way starts again from its beginning then.
+        let running = context.state === 'running';
+        music.stateChanged = () => {
+          if (context.state === 'running') {
+            running = true;
+          } else if (running && (context.state === 'suspended' || context.state === 'interrupted')) {
+            running = false;
+            node.port.postMessage({ type: 'lose' });
+          }
+        };
+        context.addEventListener('statechange', music.stateChanged);
         // For the tests, which listen to what the music hands to the graph.
         Module.musicNode = node;
         shared.wasm.then(
@@ -93,6 +105,7 @@ mergeInto(LibraryManager.library, {
     delete PowaponMusic.players[player];
     music.ended = true;
     if (!music.node) return;
+    Module.audioContext.removeEventListener('statechange', music.stateChanged);
     music.node.disconnect();
     music.node.port.postMessage({ type: 'end' });
     music.node.port.onmessage = null;

@@ -88,6 +88,13 @@ __attribute__((used)) int music_attach() {
 
 __attribute__((used)) void music_fail() { music->stream.Fail(); }
 
+// The graph stopped and goes on afresh: a play under way starts again from its beginning, under its
+// own id, as on the desktop when its output is lost and another opens.
+__attribute__((used)) void music_lose() {
+  music->stream.Lose();
+  music->output.Lose();
+}
+
 // The planes of the next render quantum, left then right, 128 frames each.
 __attribute__((used)) float* music_planes() { return &music->planes[0][0]; }
 

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser } from '../browser/support/browser.mjs';
 import { waitForFrames } from '../browser/support/frame_log.mjs';
 import { siteDir } from '../browser/support/paths.mjs';
-import { closeProgram, openDesktop, startProgram } from '../browser/support/program.mjs';
+import { button, closeProgram, openDesktop, startProgram } from '../browser/support/program.mjs';
 import { startServer } from '../browser/support/static_server.mjs';
 import { midiFile, rmsDb } from './sound_files.mjs';
 import { contextFrame, recordMusicEvents, recording, startTap } from './tap.mjs';
@@ -357,3 +357,83 @@ test('without Web Audio the program runs as it does with it', async (t) => {
   assert.equal(await page.evaluate(() => window.powaponPage.module.audioContext), null);
   assert.deepEqual(page.errors, []);
 });
+
+// The page's AudioContext suspended from outside, as a browser does, once it reaches the context
+// frame `from`; resolves with the frame where it stood still.
+async function suspendContext(from = 0) {
+  const context = (window.powaponPage?.module ?? window.harness.module).audioContext;
+  const frame = () => Math.round(context.currentTime * context.sampleRate);
+  while (frame() < from) await new Promise((resolve) => setTimeout(resolve, 5));
+  await context.suspend();
+  return frame();
+}
+const runningAgain = (page) =>
+  page.waitForFunction(() => (window.powaponPage?.module ?? window.harness.module).audioContext.state === 'running',
+    null, { timeout: 10000 });
+
+for (const [when, suspend, reportsBefore, gesture, gestureName] of [
+  ['half a round in', (page, played) => page.evaluate(suspendContext, played + page.rate / 2), 0,
+    (page) => page.mouse.click(400, 300), 'a click'],
+  // Suspended from the report's own event: the repeat that answers it meets the loss.
+  ['as an end is reported', (page) => page.evaluate((suspend) => new Promise((resolve) => {
+    document.addEventListener('powapon:music', () => new Function(`return (${suspend})()`)().then(resolve),
+      { once: true });
+  }), suspendContext.toString()), 1, (page) => page.keyboard.press('x'), 'a key press'],
+]) {
+  test(`a context the browser suspended ${when} plays the tune again from its beginning at ${gestureName}`,
+    async (t) => {
+      const page = await harnessIn(t, { 'round.mid': roundTune }, { gestureForSound: true });
+      const { rate } = page;
+      const played = await play(page, 'round.mid');
+      const suspendedAt = await suspend(page, played);
+      // The browser leaves it suspended until the gesture.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      assert.equal(await page.evaluate(() => window.harness.module.audioContext.state), 'suspended');
+      await gesture(page);
+      await runningAgain(page);
+      const { starts, seams, levels } = await roundsHeard(page, suspendedAt);
+      const firstHeard = ((starts[0] - suspendedAt) * 1000) / rate;
+      console.log(`suspended ${((suspendedAt - played) * 1000 / rate).toFixed(0)} ms after the Play: the round ` +
+        `is heard ${firstHeard.toFixed(1)} ms of the context's time after it stood still; seam offsets ` +
+        `${seams.map((ms) => ms.toFixed(2)).join(', ')} ms; RMS of rounds 1-3 ${levels.join(', ')} dB`);
+      // The round left off would go on with its silence, or the next round rendered ahead.
+      assert.ok(firstHeard < 30, `the tune starts ${firstHeard.toFixed(1)} ms after the context runs again`);
+      for (const ms of seams) assert.ok(Math.abs(ms) <= 2, `a seam is ${ms.toFixed(2)} ms off`);
+      for (const level of levels) assert.ok(Math.abs(level - levels[0]) < 1, `round levels ${levels}`);
+
+      // Each round's end reported once, as it is heard, and none for the round cut short.
+      const events = await page.evaluate(() => window.powaponMusicEvents);
+      assert.equal(events.filter((event) => event.frame < suspendedAt).length, reportsBefore);
+      const after = events.filter((event) => event.frame >= suspendedAt);
+      const expected = (kReportAheadFrames * rate) / kMusicRate;
+      const ahead = after.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
+      console.log(`after the gesture, ends reported ${ahead.map((frames) => ((frames * 1000) / rate).toFixed(1))
+        .join(', ')} ms ahead of the next round`);
+      assert.equal(ahead.length, 3, 'an end is not reported');
+      for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * 128, `reported ${frames} frames ahead`);
+      const reports = await reportsOf(page);
+      assert.deepEqual(reports.slice(0, reportsBefore + 3), Array(reportsBefore + 3).fill(kSuccessful));
+      assert.deepEqual(page.errors, []);
+    });
+}
+
+test('the tune of the start is heard again at a press of the button once the browser suspended it', async (t) => {
+  const page = await browserIn(t, [], { gestureForSound: true });
+  await openDesktop(page, siteServer.url);
+  await startProgram(page);
+  const rate = await startTap(page);
+  const heard = async (what) => {
+    const from = await contextFrame(page);
+    const sound = await recording(page, from + rate);
+    const level = levelOf(sound, from, from + rate, rate);
+    console.log(`uu.mid ${what}: RMS ${level} dB over 1 s`);
+    assert.ok(level > -40, `uu.mid is not heard ${what}: RMS ${level} dB`);
+  };
+  await heard('after the launch');
+  await page.evaluate(suspendContext);
+  await button(page).click();
+  await runningAgain(page);
+  await heard('after the press');
+  assert.deepEqual(page.errors, []);
+});
+
