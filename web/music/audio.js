@@ -17,6 +17,12 @@ export function unlockAudio() {
 function newContext() {
   const AudioContextClass = globalThis.AudioContext || globalThis.webkitAudioContext;
   if (!AudioContextClass) return null;
+  // Music, not a sound effect: a phone's silent switch leaves it on.
+  if (navigator.audioSession) {
+    try {
+      navigator.audioSession.type = 'playback';
+    } catch {}
+  }
   let made;
   try {
     made = new AudioContextClass({ sampleRate: musicRate, latencyHint: 'balanced' });
