@@ -65,14 +65,17 @@ before(async () => {
 });
 after(() => Promise.all([siteServer.stop(), buildServer.stop()]));
 
-// A browser page whose script errors are kept in page.errors. With `gestureForSound`, the page's
-// sound starts only in a gesture, as a visitor's browser has it.
+// A browser page whose script errors are kept in page.errors and its console's errors in
+// page.consoleErrors. With `gestureForSound`, the page's sound starts only in a gesture, as a
+// visitor's browser has it.
 async function browserIn(t, initScripts = [], { gestureForSound = false } = {}) {
   const browser = await launchBrowser({ initScripts: [recordMusicEvents, ...initScripts], gestureForSound });
   t.after(() => browser.close());
   const page = browser.page;
   page.errors = [];
+  page.consoleErrors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
+  page.on('console', (message) => message.type() === 'error' && page.consoleErrors.push(message.text()));
   return page;
 }
 
@@ -322,7 +325,10 @@ for (const [what, missing] of [
   ["without the worklet's wasm", heldBack('music_worklet.wasm')],
   ['without the synthesizer', {
     initScripts: [synthesizerScriptMissing],
-    release: (page) => page.evaluate(() => window.releaseMissing()),
+    release: async (page) => {
+      await page.waitForFunction(() => window.releaseMissing);
+      await page.evaluate(() => window.releaseMissing());
+    },
     noNode: true,
   }],
   ['without Web Audio', { initScripts: [withoutWebAudio], release: async () => {}, noNode: true, noContext: true }],
@@ -437,3 +443,69 @@ test('the tune of the start is heard again at a press of the button once the bro
   assert.deepEqual(page.errors, []);
 });
 
+// An init script's source: FluidSynth in the worklet broken by the scripts given, run in the
+// worklet's scope just before and just after FluidSynth's own.
+function brokenSynthesizer({ before, after }) {
+  const addModule = AudioWorklet.prototype.addModule;
+  const script = (source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  AudioWorklet.prototype.addModule = async function (url, options) {
+    if (!String(url).endsWith('/libfluidsynth-2.4.6.js')) return addModule.call(this, url, options);
+    if (before) await addModule.call(this, script(before));
+    await addModule.call(this, url, options);
+    if (after) await addModule.call(this, script(after));
+  };
+}
+const fluidCall = (name, body) => `AudioWorkletGlobalScope.wasmModule._${name} = () => { ${body} };`;
+
+// Waits for the condition, checking it every 50 ms.
+async function until(condition, what, timeout = 30000) {
+  for (const end = Date.now() + timeout; !condition();) {
+    if (Date.now() > end) throw new Error(`${what} within ${timeout} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+for (const [what, fault, reason] of [
+  ["FluidSynth's wasm does not compile", {
+    before: `const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = () => {
+        WebAssembly.instantiate = instantiate;
+        return Promise.reject(new WebAssembly.CompileError('a broken synthesizer'));
+      };`,
+  }, 'a broken synthesizer'],
+  ['FluidSynth refuses the SoundFont', { after: fluidCall('fluid_synth_sfload', 'return -1;') },
+    'the SoundFont cannot be loaded'],
+  ['FluidSynth traps as it loads the SoundFont', {
+    after: fluidCall('fluid_synth_sfload', "throw new WebAssembly.RuntimeError('a trap in the SoundFont');"),
+  }, 'a trap in the SoundFont'],
+  ['FluidSynth traps as it renders', {
+    after: fluidCall('fluid_synth_process', "throw new WebAssembly.RuntimeError('a trap in the render');"),
+  }, 'a trap in the render'],
+]) {
+  test(`when ${what}, the play waiting fails silently and the page logs why`, async (t) => {
+    // The worklet's wasm and the SoundFont come once the play waits for them.
+    let release;
+    const released = new Promise((resolve) => (release = resolve));
+    const held = async (route) => {
+      await released;
+      await route.continue();
+    };
+    const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') }, {
+      initScripts: [`(${brokenSynthesizer})(${JSON.stringify(fault)})`],
+      routes: { 'music_worklet.wasm': held, 'default-GM.sf2': held },
+    });
+    await play(page, 'uu.mid');
+    release();
+    await page.waitForFunction(() => window.harness.module.reports.length >= 1, null, { timeout: 30000 });
+    await until(() => page.consoleErrors.some((text) => text.includes('ぽわぽん') && text.includes(reason)),
+      `no console error with '${reason}'`);
+    console.log(`${what}: the console has ${JSON.stringify(page.consoleErrors)}`);
+    // Every open from here on fails, with no report.
+    await play(page, 'uu.mid');
+    const from = await contextFrame(page);
+    const sound = await recording(page, from + page.rate / 2);
+    assert.equal(levelOf(sound, from, from + page.rate / 2, page.rate), -Infinity);
+    assert.deepEqual(await reportsOf(page), [kFailure]);
+    assert.deepEqual(page.errors, []);
+  });
+}
