@@ -364,6 +364,40 @@ test('without Web Audio the program runs as it does with it', async (t) => {
   assert.deepEqual(page.errors, []);
 });
 
+// An init script: an audio session as Safari has one, noting how many AudioContexts had been made
+// each time its type was set.
+function withAudioSession() {
+  let made = 0;
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(options) {
+      super(options);
+      made += 1;
+    }
+  };
+  let type = 'auto';
+  window.audioSessionTypes = [];
+  const audioSession = {
+    get type() {
+      return type;
+    },
+    set type(value) {
+      type = value;
+      window.audioSessionTypes.push({ type: value, contextsMade: made });
+    },
+  };
+  Object.defineProperty(navigator, 'audioSession', { value: audioSession, configurable: true });
+}
+
+test('where the browser has an audio session, the page asks for playback before it makes its context',
+  async (t) => {
+    const page = await browserIn(t, [withAudioSession]);
+    await openDesktop(page, siteServer.url);
+    await startProgram(page);
+    assert.deepEqual(await page.evaluate(() => window.audioSessionTypes), [{ type: 'playback', contextsMade: 0 }]);
+    assert.deepEqual(page.errors, []);
+  });
+
 // The page's AudioContext suspended from outside, as a browser does, once it reaches the context
 // frame `from`; resolves with the frame where it stood still.
 async function suspendContext(from = 0) {
