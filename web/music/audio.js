@@ -6,7 +6,10 @@ let context;
 // Call inside the gesture that launches the program: the context is made on the first call and
 // resumed on every one. Null when the browser has no Web Audio.
 export function unlockAudio() {
-  if (context === undefined) context = newContext();
+  if (context === undefined) {
+    context = newContext();
+    if (context) resumeAtGestures(context);
+  }
   if (context && context.state !== 'running') context.resume().catch(() => {});
   return context;
 }
@@ -14,6 +17,12 @@ export function unlockAudio() {
 function newContext() {
   const AudioContextClass = globalThis.AudioContext || globalThis.webkitAudioContext;
   if (!AudioContextClass) return null;
+  // Music, not a sound effect: a phone's silent switch leaves it on.
+  if (navigator.audioSession) {
+    try {
+      navigator.audioSession.type = 'playback';
+    } catch {}
+  }
   let made;
   try {
     made = new AudioContextClass({ sampleRate: musicRate, latencyHint: 'balanced' });
@@ -26,4 +35,17 @@ function newContext() {
   }
   made.powaponMusicFolder = new URL('./', import.meta.url).href;
   return made;
+}
+
+// A context that the browser suspended or interrupted (a phone call, another tab's sound, a page
+// long in the background) comes back at the next gesture anywhere on the page. Only a gesture's
+// own handler may resume it: a resume from a timer or a promise stays pending in WebKit. These are
+// the events that count as a gesture, pointerup for a touch.
+function resumeAtGestures(made) {
+  const resume = () => {
+    if (made.state === 'suspended' || made.state === 'interrupted') made.resume().catch(() => {});
+  };
+  for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown']) {
+    document.addEventListener(type, resume, { capture: true, passive: true });
+  }
 }

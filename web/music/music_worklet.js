@@ -1,13 +1,29 @@
 // The music's AudioWorkletProcessor: the worklet's own wasm (worklet_stream.cpp: the stream, its
 // output and the synthesizer's two channel sets) renders each render quantum through the FluidSynth
-// that js-synthesizer ships for the browser, loaded into this scope before this script
-// (libfluidsynth-2.4.6.js leaves its module in AudioWorkletGlobalScope.wasmModule). The player in
+// that js-synthesizer ships for the browser, loaded into this scope after this script. The player in
 // the page sends the stream's wasm, the SoundFont and its calls; the stream's outcomes go back.
-const fluid = AudioWorkletGlobalScope.wasmModule;
-const fluidReady = new Promise((resolve) => {
-  if (fluid.calledRun) resolve();
-  else AudioWorkletGlobalScope.addOnPostRun(resolve);
+
+// FluidSynth's runtime (libfluidsynth-2.4.6.js) leaves its module in
+// AudioWorkletGlobalScope.wasmModule while its wasm is still loading: it is met there, so that a
+// runtime that stops for good (its wasm cannot be had, or traps as it starts) is heard of too.
+let fluid;
+const fluidReady = new Promise((resolve, reject) => {
+  Object.defineProperty(AudioWorkletGlobalScope, 'wasmModule', {
+    configurable: true,
+    get: () => fluid,
+    set: (module) => {
+      fluid = module;
+      module.onAbort = (what) => reject(new Error(`FluidSynth stopped: ${what}`));
+      const initialized = module.onRuntimeInitialized;
+      module.onRuntimeInitialized = () => {
+        initialized?.();
+        resolve();
+      };
+      if (module.calledRun) resolve();
+    },
+  });
 });
+fluidReady.catch(() => {});
 // The rate the music is rendered at; a context at another rate hears it resampled.
 const musicRate = 22050;
 // One SoundFont file for every node of the page: each launch makes a node of its own.
@@ -145,9 +161,14 @@ class PowaponMusic extends AudioWorkletProcessor {
       this.music = instance.exports;
       this.run();
     } catch (error) {
-      this.music = null;
-      this.port.postMessage({ type: 'failed', reason: String(error) });
+      this.failed(error);
     }
+  }
+
+  // The music cannot go on: the page fails the waiting play and logs why.
+  failed(error) {
+    this.music = null;
+    this.port.postMessage({ type: 'failed', reason: String(error) });
   }
 
   // Hands `bytes` to the stream's wasm, where the next call finds them.
@@ -167,25 +188,43 @@ class PowaponMusic extends AudioWorkletProcessor {
           case 'stop': this.music.music_stop(); break;
           case 'answered': this.music.music_answered(call.playId); break;
           case 'font': this.attach(call.bytes); break;
+          case 'lose': this.lose(); break;
         }
       }
     } catch (error) {
-      this.music = null;
-      this.port.postMessage({ type: 'failed', reason: String(error) });
+      this.failed(error);
     }
     this.silent = false;
   }
 
+  // The graph stood still (the context was suspended): what was handed on before is forgotten, and
+  // the play under way starts again from its beginning.
+  lose() {
+    this.music.music_lose();
+    this.piece = null;
+  }
+
   attach(bytes) {
+    let reason;
     try {
       if (!bytes) throw new Error('no SoundFont');
       if (!fluid.FS.analyzePath(soundFontFile).exists) fluid.FS.writeFile(soundFontFile, new Uint8Array(bytes));
       this.receiveBytes(Uint8Array.from(soundFontFile, (c) => c.charCodeAt(0)));
       if (this.music.music_attach()) return;
-    } catch {
+      reason = this.text(this.music.music_failure());
+    } catch (error) {
+      reason = String(error);
       this.music.music_fail();
     }
-    this.port.postMessage({ type: 'font-failed' });
+    this.port.postMessage({ type: 'font-failed', reason });
+  }
+
+  // The C string at `at` in the stream's memory, of ASCII (this scope has no TextDecoder).
+  text(at) {
+    const heap = new Uint8Array(this.music.memory.buffer);
+    let end = at;
+    while (heap[end]) ++end;
+    return String.fromCharCode(...heap.subarray(at, end));
   }
 
   end() {
@@ -197,14 +236,18 @@ class PowaponMusic extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const [left, right] = outputs[0];
-    if (!this.music) {
-      left.fill(0);
-      right.fill(0);
-      return !this.ended;
+    if (this.music) {
+      try {
+        if (sampleRate === musicRate) this.pull(left, right);
+        else this.resample(left, right);
+        return true;
+      } catch (error) {
+        this.failed(error);
+      }
     }
-    if (sampleRate === musicRate) this.pull(left, right);
-    else this.resample(left, right);
-    return true;
+    left.fill(0);
+    right.fill(0);
+    return !this.ended;
   }
 
   // The stream's next frames, as many as the planes hold (at most a render quantum); nothing is

@@ -17,9 +17,10 @@ mergeInto(LibraryManager.library, {
       // Nothing of it is fetched before the program's first frame, which it would hold back.
       const afterFirstFrame = Module.firstFrame || Promise.resolve();
       context.powaponMusic = {
+        // The processor first: it meets FluidSynth's runtime as that starts.
         scripts: afterFirstFrame
-          .then(() => context.audioWorklet.addModule(folder + 'libfluidsynth-2.4.6.js'))
-          .then(() => context.audioWorklet.addModule(folder + 'music_worklet.js')),
+          .then(() => context.audioWorklet.addModule(folder + 'music_worklet.js'))
+          .then(() => context.audioWorklet.addModule(folder + 'libfluidsynth-2.4.6.js')),
         wasm: afterFirstFrame.then(() => bytes('music_worklet.wasm')),
         soundFont: afterFirstFrame.then(() => bytes('default-GM.sf2')),
       };
@@ -33,9 +34,12 @@ mergeInto(LibraryManager.library, {
       else music.waiting.push(message);
     },
 
-    // The music cannot be had: the play that waits fails, and every Open from here on throws.
-    fail: function (player, music) {
+    // The music cannot be had: the play that waits fails, and every Open from here on throws. The
+    // visitor hears silence; the console says why (a worklet's own console is not shown by every
+    // browser).
+    fail: function (player, music, reason) {
       if (music.failed || music.ended) return;
+      console.error('ぽわぽん: no music:', reason);
       music.failed = true;
       _powapon_music_outcome(player, -1, 1);
     },
@@ -47,9 +51,11 @@ mergeInto(LibraryManager.library, {
         const detail = Object.assign({}, message, { time: performance.now() });
         document.dispatchEvent(new CustomEvent('powapon:music', { detail }));
       } else if (message.type === 'font-failed') {
+        // The stream has failed the waiting play itself.
+        if (!music.failed) console.error('ぽわぽん: no music:', message.reason);
         music.failed = true;
       } else if (message.type === 'failed') {
-        PowaponMusic.fail(player, music);
+        PowaponMusic.fail(player, music, message.reason);
       }
     },
   },
@@ -69,14 +75,26 @@ mergeInto(LibraryManager.library, {
         if (music.ended) return;
         const node = new AudioWorkletNode(context, 'powapon-music', { numberOfInputs: 0, outputChannelCount: [2] });
         node.port.onmessage = (event) => PowaponMusic.heard(player, music, event.data);
-        node.onprocessorerror = () => PowaponMusic.fail(player, music);
+        node.onprocessorerror = () => PowaponMusic.fail(player, music, "the music's worklet stopped");
         node.connect(context.destination);
         music.node = node;
+        // The browser stops the graph (it suspends or interrupts the context; the page never does)
+        // until a gesture resumes it: the play under way starts again from its beginning then.
+        let running = context.state === 'running';
+        music.stateChanged = () => {
+          if (context.state === 'running') {
+            running = true;
+          } else if (running && (context.state === 'suspended' || context.state === 'interrupted')) {
+            running = false;
+            node.port.postMessage({ type: 'lose' });
+          }
+        };
+        context.addEventListener('statechange', music.stateChanged);
         // For the tests, which listen to what the music hands to the graph.
         Module.musicNode = node;
         shared.wasm.then(
           (bytes) => !music.ended && node.port.postMessage({ type: 'module', bytes }),
-          () => PowaponMusic.fail(player, music),
+          (error) => PowaponMusic.fail(player, music, String(error)),
         );
         for (const message of music.waiting.splice(0)) node.port.postMessage(message);
         shared.soundFont.then(
@@ -84,7 +102,7 @@ mergeInto(LibraryManager.library, {
           () => !music.ended && node.port.postMessage({ type: 'font', bytes: null }),
         );
       })
-      .catch(() => PowaponMusic.fail(player, music));
+      .catch((error) => PowaponMusic.fail(player, music, String(error)));
   },
 
   powapon_music_end__deps: ['$PowaponMusic'],
@@ -93,6 +111,7 @@ mergeInto(LibraryManager.library, {
     delete PowaponMusic.players[player];
     music.ended = true;
     if (!music.node) return;
+    Module.audioContext.removeEventListener('statechange', music.stateChanged);
     music.node.disconnect();
     music.node.port.postMessage({ type: 'end' });
     music.node.port.onmessage = null;

@@ -25,6 +25,12 @@ void WorkletOutput::Restart() {
   source_.Restarted(position_);
 }
 
+void WorkletOutput::Lose() {
+  queued_.clear();
+  position_ = 0;
+  source_.Restarted(0);
+}
+
 void WorkletOutput::Queue(int frames) {
   const int wanted = std::min((frames + kBlock - 1) / kBlock * kBlock, SoundSource::kMostFrames);
   const std::size_t end = queued_.size();

@@ -21,6 +21,9 @@ class WorkletOutput {
   // The source is to go on from where the listener is, with what is queued dropped (a synthesizer
   // came in, and a play that waited for it starts).
   void Restart();
+  // The graph stopped and goes on again as a new stream: positions start again at 0 (the browser
+  // suspended the context; the stream was told it lost its output).
+  void Lose();
 
  private:
   void Queue(int frames);

@@ -27,6 +27,7 @@ struct Music {
                      nullptr};
   WorkletOutput output{stream};
   std::vector<unsigned char> received;
+  std::string failure;  // why the synthesizer could not be had
   float planes[2][128];
 };
 
@@ -78,7 +79,8 @@ __attribute__((used)) int music_attach() {
   const std::string soundFont(music->received.begin(), music->received.end());
   try {
     music->stream.Attach(std::make_unique<powapon::FluidChannelSynth>(soundFont));
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    music->failure = error.what();
     music->stream.Fail();
     return 0;
   }
@@ -87,6 +89,16 @@ __attribute__((used)) int music_attach() {
 }
 
 __attribute__((used)) void music_fail() { music->stream.Fail(); }
+
+// Why music_attach failed, as text.
+__attribute__((used)) const char* music_failure() { return music->failure.c_str(); }
+
+// The graph stopped and goes on afresh: a play under way starts again from its beginning, under its
+// own id, as on the desktop when its output is lost and another opens.
+__attribute__((used)) void music_lose() {
+  music->stream.Lose();
+  music->output.Lose();
+}
 
 // The planes of the next render quantum, left then right, 128 frames each.
 __attribute__((used)) float* music_planes() { return &music->planes[0][0]; }

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser } from '../browser/support/browser.mjs';
 import { waitForFrames } from '../browser/support/frame_log.mjs';
 import { siteDir } from '../browser/support/paths.mjs';
-import { closeProgram, openDesktop, startProgram } from '../browser/support/program.mjs';
+import { closeProgram, errorsOf, kButton, openDesktop, startProgram } from '../browser/support/program.mjs';
 import { startServer } from '../browser/support/static_server.mjs';
 import { midiFile, rmsDb } from './sound_files.mjs';
 import { captureMusicNode, contextFrame, recordMusicEvents, recording, startTap } from './tap.mjs';
@@ -73,9 +73,6 @@ async function browserIn(t, initScripts = []) {
   return browser.page;
 }
 
-// The errors the page met or logged.
-const errorsOf = (page) => page.evaluate(() => window.powaponSeen.errors);
-
 // The music's own page with a player on these tunes; with `tap`, recorded from the start. `held`
 // names the music's files the server holds back, each until the test releases it.
 async function harnessIn(t, tunes, { initScripts = [], held = [], tap = true } = {}) {
@@ -83,9 +80,11 @@ async function harnessIn(t, tunes, { initScripts = [], held = [], tap = true } =
   page.held = Object.fromEntries(held.map((file) => [file, buildServer.hold(`music/${file}`)]));
   t.after(() => Object.values(page.held).forEach((hold) => hold.release()));
   await page.goto(buildServer.url + harnessPage);
-  await page.click('#start');
   const arrays = Object.fromEntries(Object.entries(tunes).map(([name, bytes]) => [name, [...bytes]]));
-  page.rate = await page.evaluate((tunes) => window.harness.start(tunes), arrays);
+  await page.evaluate((tunes) => (window.harness.tunes = tunes, true), arrays);
+  // The click starts the player, in a gesture as a visitor's start is.
+  await page.click('#start');
+  page.rate = await page.evaluate(() => window.harness.started);
   if (tap) await startTap(page);
   return page;
 }
@@ -347,3 +346,178 @@ test('without Web Audio the program runs as it does with it', async (t) => {
   assert.equal(await page.evaluate(() => window.powaponMusic ?? null), null, 'a music node was made');
   assert.deepEqual(await errorsOf(page), []);
 });
+
+// An init script: an audio session as Safari has one, noting how many AudioContexts had been made
+// each time its type was set.
+function withAudioSession() {
+  let made = 0;
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(options) {
+      super(options);
+      made += 1;
+    }
+  };
+  let type = 'auto';
+  window.audioSessionTypes = [];
+  const audioSession = {
+    get type() {
+      return type;
+    },
+    set type(value) {
+      type = value;
+      window.audioSessionTypes.push({ type: value, contextsMade: made });
+    },
+  };
+  Object.defineProperty(navigator, 'audioSession', { value: audioSession, configurable: true });
+}
+
+test('where the browser has an audio session, the page asks for playback before it makes its context',
+  async (t) => {
+    const page = await browserIn(t, [withAudioSession]);
+    await openDesktop(page, siteServer.url);
+    await startProgram(page);
+    assert.deepEqual(await page.evaluate(() => window.audioSessionTypes), [{ type: 'playback', contextsMade: 0 }]);
+    assert.deepEqual(await errorsOf(page), []);
+  });
+
+// The page's AudioContext suspended from outside, as a browser does, once it reaches the context
+// frame `from`; resolves with the frame where it stood still.
+async function suspendContext(from = 0) {
+  const { context } = window.powaponMusic;
+  const frame = () => Math.round(context.currentTime * context.sampleRate);
+  while (frame() < from) await new Promise((resolve) => setTimeout(resolve, 5));
+  await context.suspend();
+  return frame();
+}
+const runningAgain = (page) =>
+  page.waitForFunction(() => window.powaponMusic.context.state === 'running', null, { timeout: 10000 });
+
+for (const [when, suspend, reportsBefore, gesture, gestureName] of [
+  ['half a round in', (page, played) => page.evaluate(suspendContext, played + page.rate / 2), 0,
+    (page) => page.mouse.click(400, 300), 'a click'],
+  // Suspended from the report's own event: the repeat that answers it meets the loss.
+  ['as an end is reported', (page) => page.evaluate((suspend) => new Promise((resolve) => {
+    const { port } = window.powaponMusic.node;
+    const onOutcome = ({ data }) => {
+      if (data.type !== 'outcome') return;
+      port.removeEventListener('message', onOutcome);
+      new Function(`return (${suspend})()`)().then(resolve);
+    };
+    port.addEventListener('message', onOutcome);
+  }), suspendContext.toString()), 1, (page) => page.keyboard.press('x'), 'a key press'],
+]) {
+  test(`a context the browser suspended ${when} plays the tune again from its beginning at ${gestureName}`,
+    async (t) => {
+      const page = await harnessIn(t, { 'round.mid': roundTune });
+      const { rate } = page;
+      const played = await play(page, 'round.mid');
+      const suspendedAt = await suspend(page, played);
+      // The browser leaves it suspended until the gesture.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+      assert.equal(await page.evaluate(() => window.powaponMusic.context.state), 'suspended');
+      await gesture(page);
+      await runningAgain(page);
+      const { starts, seams, levels } = await roundsHeard(page, suspendedAt);
+      const firstHeard = ((starts[0] - suspendedAt) * 1000) / rate;
+      console.log(`suspended ${((suspendedAt - played) * 1000 / rate).toFixed(0)} ms after the Play: the round ` +
+        `is heard ${firstHeard.toFixed(1)} ms of the context's time after it stood still; seam offsets ` +
+        `${seams.map((ms) => ms.toFixed(2)).join(', ')} ms; RMS of rounds 1-3 ${levels.join(', ')} dB`);
+      // The round left off would go on with its silence, or the next round rendered ahead.
+      assert.ok(firstHeard < 30, `the tune starts ${firstHeard.toFixed(1)} ms after the context runs again`);
+      for (const ms of seams) assert.ok(Math.abs(ms) <= 2, `a seam is ${ms.toFixed(2)} ms off`);
+      for (const level of levels) assert.ok(Math.abs(level - levels[0]) < 1, `round levels ${levels}`);
+
+      // Each round's end reported once, as it is heard, and none for the round cut short.
+      const events = await page.evaluate(() => window.powaponMusicEvents);
+      assert.equal(events.filter((event) => event.frame < suspendedAt).length, reportsBefore);
+      const after = events.filter((event) => event.frame >= suspendedAt);
+      const expected = (kReportAheadFrames * rate) / kMusicRate;
+      const ahead = after.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
+      console.log(`after the gesture, ends reported ${ahead.map((frames) => ((frames * 1000) / rate).toFixed(1))
+        .join(', ')} ms ahead of the next round`);
+      assert.equal(ahead.length, 3, 'an end is not reported');
+      for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * 128, `reported ${frames} frames ahead`);
+      const reports = await reportsOf(page);
+      assert.deepEqual(reports.slice(0, reportsBefore + 3), Array(reportsBefore + 3).fill(kSuccessful));
+      assert.deepEqual(await errorsOf(page), []);
+    });
+}
+
+test('the tune of the start is heard again at a press of the button once the browser suspended it', async (t) => {
+  const page = await browserIn(t);
+  await openDesktop(page, siteServer.url);
+  await startProgram(page);
+  const rate = await startTap(page);
+  const heard = async (what) => {
+    const from = await contextFrame(page);
+    const sound = await recording(page, from + rate);
+    const level = levelOf(sound, from, from + rate, rate);
+    console.log(`uu.mid ${what}: RMS ${level} dB over 1 s`);
+    assert.ok(level > -40, `uu.mid is not heard ${what}: RMS ${level} dB`);
+  };
+  await heard('after the launch');
+  await page.evaluate(suspendContext);
+  await page.click(kButton);
+  await runningAgain(page);
+  await heard('after the press');
+  assert.deepEqual(await errorsOf(page), []);
+});
+
+// An init script's source: FluidSynth in the worklet broken by the scripts given, run in the
+// worklet's scope just before and just after FluidSynth's own.
+function brokenSynthesizer({ before, after }) {
+  const addModule = AudioWorklet.prototype.addModule;
+  const script = (source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  AudioWorklet.prototype.addModule = async function (url, options) {
+    if (!String(url).endsWith('/libfluidsynth-2.4.6.js')) return addModule.call(this, url, options);
+    if (before) await addModule.call(this, script(before));
+    await addModule.call(this, url, options);
+    if (after) await addModule.call(this, script(after));
+  };
+}
+const fluidCall = (name, body) => `AudioWorkletGlobalScope.wasmModule._${name} = () => { ${body} };`;
+
+for (const [what, fault, reason] of [
+  ["FluidSynth's wasm does not compile", {
+    before: `const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = () => {
+        WebAssembly.instantiate = instantiate;
+        return Promise.reject(new WebAssembly.CompileError('a broken synthesizer'));
+      };`,
+  }, 'a broken synthesizer'],
+  ['FluidSynth refuses the SoundFont', { after: fluidCall('fluid_synth_sfload', 'return -1;') },
+    'the SoundFont cannot be loaded'],
+  ['FluidSynth traps as it loads the SoundFont', {
+    after: fluidCall('fluid_synth_sfload', "throw new WebAssembly.RuntimeError('a trap in the SoundFont');"),
+  }, 'a trap in the SoundFont'],
+  ['FluidSynth traps as it renders', {
+    after: fluidCall('fluid_synth_process', "throw new WebAssembly.RuntimeError('a trap in the render');"),
+  }, 'a trap in the render'],
+]) {
+  test(`when ${what}, the play waiting fails silently and the page logs why`, async (t) => {
+    // The worklet's wasm and the SoundFont come once the play waits for them.
+    const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') }, {
+      initScripts: [[brokenSynthesizer, fault]],
+      held: ['music_worklet.wasm', 'default-GM.sf2'],
+    });
+    await play(page, 'uu.mid');
+    for (const hold of Object.values(page.held)) hold.release();
+    await page.waitForFunction(() => window.harness.module.reports.length >= 1, null, { timeout: 30000 });
+    const logged = await page.waitForFunction(
+      (reason) => {
+        const found = window.powaponSeen.logged.filter((text) => text.includes('ぽわぽん') && text.includes(reason));
+        return found.length ? window.powaponSeen.logged : false;
+      },
+      reason,
+    ).catch(() => assert.fail(`no console error with '${reason}'`));
+    console.log(`${what}: the console has ${JSON.stringify(logged)}`);
+    // Every open from here on fails, with no report.
+    await play(page, 'uu.mid');
+    const from = await contextFrame(page);
+    const sound = await recording(page, from + page.rate / 2);
+    assert.equal(levelOf(sound, from, from + page.rate / 2, page.rate), -Infinity);
+    assert.deepEqual(await reportsOf(page), [kFailure]);
+    assert.deepEqual(await errorsOf(page), []);
+  });
+}

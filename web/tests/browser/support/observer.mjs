@@ -1,7 +1,8 @@
 // What the tests see of a page, recorded by a script that the test server runs in it before the
 // page's own: every picture drawn on the stage (#cg), as a visitor sees it, and every error the page
 // met or logged. It keeps them in window.powaponSeen, the tests' own: draws, each
-// { time, picture, same, kind }, kind one of 'title', 'story' and 'shake'; and errors.
+// { time, picture, same, kind }, kind one of 'title', 'story' and 'shake'; errors, those it met;
+// and logged, what it wrote to the console as errors.
 //
 // A drawing is a 50x40 picture magnified onto the 250x200 stage with a random jitter: the
 // destination rectangle (-a, -b, 250 + c, 200 + d), each of a, b, c, d in 0..6, and stage pixel
@@ -9,14 +10,14 @@
 // Each drawing is held against every picture with every jitter, above the captions' rows.
 
 export function observePage(pictureData) {
-  const seen = (window.powaponSeen = { draws: [], errors: [] });
+  const seen = (window.powaponSeen = { draws: [], errors: [], logged: [] });
 
   const note = (what) => seen.errors.push(String(what));
   addEventListener('error', (event) => note(event.message || event.error));
   addEventListener('unhandledrejection', (event) => note(event.reason));
   const consoleError = console.error.bind(console);
   console.error = (...args) => {
-    note(args.map(String).join(' '));
+    seen.logged.push(args.map(String).join(' '));
     consoleError(...args);
   };
 

@@ -113,7 +113,7 @@ export function focused(page) {
   });
 }
 
-// The errors the page met or logged, as its observer saw them.
+// The errors the page met (and did not catch), as its observer saw them.
 export function errorsOf(page) {
   return page.evaluate(() => window.powaponSeen.errors);
 }
