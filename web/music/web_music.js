@@ -48,8 +48,6 @@ mergeInto(LibraryManager.library, {
       if (music.ended) return;
       if (message.type === 'outcome') {
         _powapon_music_outcome(player, message.playId, message.failed);
-        const detail = Object.assign({}, message, { time: performance.now() });
-        document.dispatchEvent(new CustomEvent('powapon:music', { detail }));
       } else if (message.type === 'font-failed') {
         // The stream has failed the waiting play itself.
         if (!music.failed) console.error('ぽわぽん: no music:', message.reason);
@@ -90,8 +88,6 @@ mergeInto(LibraryManager.library, {
           }
         };
         context.addEventListener('statechange', music.stateChanged);
-        // For the tests, which listen to what the music hands to the graph.
-        Module.musicNode = node;
         shared.wasm.then(
           (bytes) => !music.ended && node.port.postMessage({ type: 'module', bytes }),
           (error) => PowaponMusic.fail(player, music, String(error)),
@@ -115,7 +111,6 @@ mergeInto(LibraryManager.library, {
     music.node.disconnect();
     music.node.port.postMessage({ type: 'end' });
     music.node.port.onmessage = null;
-    if (Module.musicNode === music.node) Module.musicNode = null;
   },
 
   powapon_music_failed__deps: ['$PowaponMusic'],

@@ -42,11 +42,7 @@ async function runningIn(t, url = server.url) {
 }
 
 // The key goes down, repeats kRepeats times while held, and comes up.
-async function hold(page, key) {
-  await page.keyboard.down(key);
-  for (let i = 0; i < kRepeats; ++i) await page.keyboard.down(key);
-  await page.keyboard.up(key);
-}
+const hold = (page, key) => page.keyboard.hold(key, kRepeats);
 
 // The pictures the stage showed after a moment, once it has shown `count` of them.
 async function picturesShown(page, after, count) {

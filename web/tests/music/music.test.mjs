@@ -11,8 +11,9 @@ import { waitForFrames } from '../browser/support/frame_log.mjs';
 import { siteDir } from '../browser/support/paths.mjs';
 import { closeProgram, errorsOf, kButton, openDesktop, startProgram } from '../browser/support/program.mjs';
 import { startServer } from '../browser/support/static_server.mjs';
+import { startNullSink } from './null_sink.mjs';
 import { midiFile, rmsDb } from './sound_files.mjs';
-import { captureMusicNode, contextFrame, recordMusicEvents, recording, startTap } from './tap.mjs';
+import { captureMusicNode, contextFrame, recording, startTap } from './tap.mjs';
 
 const buildDir = process.env.POWAPON_BUILD ?? join(siteDir, '..');
 const harnessPage = process.env.POWAPON_MUSIC_HARNESS ?? 'web/music/tests/harness/index.html';
@@ -60,14 +61,17 @@ function withoutWebAudio() {
 
 let siteServer;
 let buildServer;
+let sink;
 before(async () => {
-  [siteServer, buildServer] = await Promise.all([startServer(siteDir), startServer(buildDir)]);
+  [siteServer, buildServer, sink] = await Promise.all([startServer(siteDir), startServer(buildDir), startNullSink()]);
+  // The browsers play into the null sink.
+  process.env.PULSE_SERVER = sink.server;
 });
-after(() => Promise.all([siteServer.stop(), buildServer.stop()]));
+after(() => Promise.all([siteServer.stop(), buildServer.stop(), sink.stop()]));
 
 // A browser page whose pages the servers give these init scripts.
 async function browserIn(t, initScripts = []) {
-  for (const server of [siteServer, buildServer]) server.initScripts = [recordMusicEvents, captureMusicNode, ...initScripts];
+  for (const server of [siteServer, buildServer]) server.initScripts = [captureMusicNode, ...initScripts];
   const browser = await launchBrowser();
   t.after(() => browser.close());
   return browser.page;
@@ -164,10 +168,16 @@ test('the tune of the start is heard once the program runs, and again at the nex
     await startProgram(page);
     const rate = await startTap(page);
     const from = await contextFrame(page);
+    const atSink = sink.record();
     const sound = await recording(page, from + 2 * rate);
     const level = levelOf(sound, from, from + 2 * rate, rate);
-    console.log(`uu.mid after the ${launch} launch: RMS ${level} dB over 2 s`);
+    await atSink.holds(2);
+    const heard = await atSink.stop();
+    const sinkLevel = rmsDb(heard.left, heard.right, heard.rate);
+    console.log(`uu.mid after the ${launch} launch: RMS ${level} dB over 2 s from the music's node, ` +
+      `${sinkLevel} dB at the sound server's sink`);
     assert.ok(level > -40, `uu.mid is not heard after the ${launch} launch: RMS ${level} dB`);
+    assert.ok(sinkLevel > -40, `the sink hears no uu.mid after the ${launch} launch: RMS ${sinkLevel} dB`);
     if (launch === 'first') {
       await closeProgram(page);
       await page.evaluate(() => delete window.powaponMusic);

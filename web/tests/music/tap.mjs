@@ -1,10 +1,23 @@
 // A recorder on the music's graph: everything the music's node hands to the AudioContext, kept in
-// the page with the context frame where each piece began, and the page's music events.
+// the page with the context frame where each piece began, and the outcomes its worklet reports.
 
-// An init script: the page's powapon:music events, kept in window.powaponMusicEvents.
-export function recordMusicEvents() {
+// An init script: the music's node and its context, kept in window.powaponMusic as the page makes
+// them, and the outcomes its worklet reports to the page (each with the worklet's frame), in
+// window.powaponMusicEvents.
+export function captureMusicNode() {
   window.powaponMusicEvents = [];
-  document.addEventListener('powapon:music', (event) => window.powaponMusicEvents.push(event.detail));
+  const Original = window.AudioWorkletNode;
+  if (!Original) return;
+  window.AudioWorkletNode = class extends Original {
+    constructor(context, name, options) {
+      super(context, name, options);
+      if (name !== 'powapon-music') return;
+      window.powaponMusic = { node: this, context };
+      this.port.addEventListener('message', ({ data }) => {
+        if (data.type === 'outcome') window.powaponMusicEvents.push({ ...data, time: performance.now() });
+      });
+    }
+  };
 }
 
 const tapProcessor = `
@@ -38,28 +51,14 @@ class PowaponTap extends AudioWorkletProcessor {
 registerProcessor('powapon-tap', PowaponTap);
 `;
 
-// An init script: the music's node and its context, kept in window.powaponMusic as the page makes
-// them.
-export function captureMusicNode() {
-  const Original = window.AudioWorkletNode;
-  if (!Original) return;
-  window.AudioWorkletNode = class extends Original {
-    constructor(context, name, options) {
-      super(context, name, options);
-      if (name === 'powapon-music') window.powaponMusic = { node: this, context };
-    }
-  };
-}
-
 // Starts recording the music node of the running program (or of the music's own test page);
 // resolves with the context's rate.
 export async function startTap(page) {
-  await page.waitForFunction(() => !!(window.powaponMusic?.node ?? window.harness?.module?.musicNode), null, {
+  await page.waitForFunction(() => !!window.powaponMusic?.node, null, {
     timeout: 30000,
   });
   return page.evaluate(async (source) => {
-    const module = window.powaponMusic ? { ...window.powaponMusic, musicNode: window.powaponMusic.node } : window.harness.module;
-    const context = module.context ?? module.audioContext;
+    const { node, context } = window.powaponMusic;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     await context.audioWorklet.addModule(url);
     const tap = new AudioWorkletNode(context, 'powapon-tap', {
@@ -70,7 +69,7 @@ export async function startTap(page) {
     });
     const mute = new GainNode(context, { gain: 0 });
     tap.connect(mute).connect(context.destination);
-    module.musicNode.connect(tap);
+    node.connect(tap);
     window.powaponTap = { pieces: [], tap };
     tap.port.onmessage = (event) => window.powaponTap.pieces.push(event.data);
     return context.sampleRate;
@@ -80,7 +79,7 @@ export async function startTap(page) {
 // The context frame now (the start of the quantum the graph renders next).
 export function contextFrame(page) {
   return page.evaluate(() => {
-    const context = window.powaponMusic?.context ?? window.harness.module.audioContext;
+    const { context } = window.powaponMusic;
     return Math.round(context.currentTime * context.sampleRate);
   });
 }

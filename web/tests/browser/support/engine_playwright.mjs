@@ -26,6 +26,11 @@ class PlaywrightPage extends PageBase {
       press: (key) => page.keyboard.press(key),
       down: (key) => page.keyboard.down(key),
       up: (key) => page.keyboard.up(key),
+      // Down, then down again `repeats` times while held (each an auto-repeat), then up.
+      hold: async (key, repeats) => {
+        for (let i = 0; i <= repeats; ++i) await page.keyboard.down(key);
+        await page.keyboard.up(key);
+      },
     };
     this.mouse = {
       move: (x, y, options) => page.mouse.move(x, y, options),

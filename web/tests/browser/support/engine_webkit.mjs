@@ -2,11 +2,12 @@
 // MiniBrowser it drives has no headless mode, so each browser gets an X server of its own (Xvfb).
 // In automation mode WebKitGTK keeps a site's storage for its session alone, so a later visit is a
 // new visit in the same session.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { PageBase } from './page_base.mjs';
 import { browserPath } from './paths.mjs';
 import { WebDriverSession } from './webdriver_client.mjs';
@@ -70,6 +71,8 @@ async function startDriver(display) {
 // Key names as the tests give them (playwright's), in WebDriver's keys.
 const kKeys = { Enter: '\uE007', Space: ' ', Escape: '\uE00C', Tab: '\uE004', Shift: '\uE008' };
 const keysOf = (combination) => combination.split('+').map((key) => kKeys[key] ?? key);
+// The same keys as the X server names them.
+const kKeySyms = { Enter: 'Return', Space: 'space', Escape: 'Escape', Tab: 'Tab', Shift: 'Shift_L' };
 
 // Runs fn(arg) in the page, waiting for what it returns when that is a promise.
 const kEvaluate = `
@@ -82,9 +85,11 @@ Promise.resolve()
 `;
 
 class WebKitPage extends PageBase {
-  constructor(session) {
+  constructor(session, display) {
     super();
     this.session = session;
+    // WebKit's driver sends no auto-repeat: a key held is held on the X server, which repeats it.
+    const xdotool = (...args) => promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: display } });
     this.pointer = { x: 0, y: 0 };
     const keys = (actions) => session.perform([{ type: 'key', id: 'keyboard', actions }]);
     const pointer = (actions) =>
@@ -100,6 +105,19 @@ class WebKitPage extends PageBase {
       },
       down: (key) => keys([{ type: 'keyDown', value: keysOf(key)[0] }]),
       up: (key) => keys([{ type: 'keyUp', value: keysOf(key)[0] }]),
+      hold: async (key, repeats) => {
+        await this.evaluate(() => {
+          window.powaponRepeats = 0;
+          addEventListener('keydown', (event) => event.repeat && ++window.powaponRepeats, { capture: true });
+          return true;
+        });
+        await xdotool('keydown', kKeySyms[key] ?? key);
+        try {
+          await this.waitForFunction((repeats) => window.powaponRepeats >= repeats, repeats, { polling: 10 });
+        } finally {
+          await xdotool('keyup', kKeySyms[key] ?? key);
+        }
+      },
     };
     this.mouse = {
       move: (x, y, { steps = 1 } = {}) => {
@@ -172,7 +190,7 @@ export async function launchWebKit(viewport) {
   };
   const session = await WebDriverSession.start(server.url, capabilities);
   await session.setTimeouts({ script: 120000, pageLoad: 60000 });
-  const page = new WebKitPage(session);
+  const page = new WebKitPage(session, xvfb.display);
   await page.goto('about:blank');
   await page.setViewport(viewport);
   const browser = {

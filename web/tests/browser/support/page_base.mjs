@@ -1,6 +1,6 @@
 // What the tests ask of a page in every engine, built on the few calls each driver gives
-// (engine_playwright.mjs, engine_webkit.mjs): goto, reload, title, evaluate, keyboard, mouse,
-// setInputFiles and screenshot. Elements are named by CSS selectors; a click is the pointer's, at
+// (engine_playwright.mjs, engine_webkit.mjs): goto, reload, title, evaluate, keyboard (press, down,
+// up, and hold, a key held while it auto-repeats), mouse, setInputFiles and screenshot. Elements are named by CSS selectors; a click is the pointer's, at
 // the middle of the element, as a visitor clicks.
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
