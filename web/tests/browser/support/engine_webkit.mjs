@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PageBase } from './page_base.mjs';
 import { browserPath } from './paths.mjs';
+import { processTree } from './process_tree.mjs';
 import { WebDriverSession } from './webdriver_client.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -64,7 +65,7 @@ async function startDriver(display) {
     if (Date.now() > until) throw new Error('WebKitWebDriver did not answer within 30 s');
     await sleep(50);
   }
-  return { url, stop: () => stopChild(child) };
+  return { url, pid: child.pid, stop: () => stopChild(child) };
 }
 
 // Key names as the tests give them (playwright's), in WebDriver's keys.
@@ -181,6 +182,8 @@ export async function launchWebKit(viewport) {
       await page.goto('about:blank');
       return page;
     },
+    // The driver's, MiniBrowser's and WebKit's own processes below it.
+    processIds: () => processTree([server.pid]),
     async close() {
       try {
         await session.quit();
