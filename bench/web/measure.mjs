@@ -1,19 +1,19 @@
-// The web edition's cost on loopback, against a bare page measured in the same run:
+// The web edition's cost on loopback in one engine (POWAPON_ENGINE), against a bare page measured
+// in the same run in the same engine:
 //   node bench/web/measure.mjs SITE_DIR BARE_DIR
-// Prints the time from the icon's activation to the first title frame, the bytes the browser
-// fetched before that frame and in all (with the gzip sizes of the site's files), and the CPU the
-// browser's processes use at the title loop and from step 200 on, over the bare page's.
-import { spawn } from 'node:child_process';
+// Prints the time from the icon's activation to the window and to the first title frame, the bytes
+// the browser fetched before that frame and in all (with the gzip sizes of the site's files), and
+// the CPU the browser's processes use at the title loop and from step 200 on, each over the bare
+// page's.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import { join, relative } from 'node:path';
-import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { gzipSync } from 'node:zlib';
-import { launchBrowser } from '../../web/tests/browser/support/browser.mjs';
-import { webDir } from '../../web/tests/browser/support/paths.mjs';
-import { waitForFrames, waitForQuiet } from '../../web/tests/browser/support/frame_log.mjs';
-import { openDesktop, press, startProgram } from '../../web/tests/browser/support/program.mjs';
+import { engine, launchBrowser } from '../../web/tests/browser/support/browser.mjs';
+import { framesOf, median, pageNow, waitForFrames, waitForQuiet } from '../../web/tests/browser/support/frame_log.mjs';
+import { closeProgram, kForm, kIcon, openDesktop, press, startProgram } from '../../web/tests/browser/support/program.mjs';
+import { startServer } from '../../web/tests/browser/support/static_server.mjs';
 
 const [siteDir, bareDir] = process.argv.slice(2);
 const rounds = Number(process.env.ROUNDS ?? 3);
@@ -21,20 +21,9 @@ const runSeconds = Number(process.env.RUN_SECONDS ?? 10);
 const settleSeconds = Number(process.env.SETTLE_SECONDS ?? 5);
 const clockTicks = 100; // USER_HZ, as /proc/PID/stat counts
 
-function serve(root) {
-  const options = { stdio: ['ignore', 'pipe', 'inherit'] };
-  const child = spawn(process.execPath, [join(webDir, 'serve.mjs'), root, '0'], options);
-  return new Promise((resolve) => {
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      child.stdout.resume();
-      resolve({ url: /(http:\S+)/.exec(line)[1], stop: () => child.kill('SIGTERM') });
-    });
-  });
-}
-
-// A loopback proxy in front of the server that notes every response: its path, the bytes it
-// carried (head and body), the wall-clock time it ended and whether the service worker asked for it
-// (its requests name the worker's script as their referrer).
+// A loopback proxy in front of a server that notes every response: its path, the bytes it carried
+// (head and body), the wall-clock time it ended and whether the service worker asked for it (its
+// requests name the worker's script as their referrer).
 function countingProxy(upstream) {
   const target = new URL(upstream);
   const log = [];
@@ -55,12 +44,16 @@ function countingProxy(upstream) {
   });
   return new Promise((resolve) =>
     server.listen(0, '127.0.0.1', () =>
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, log, stop: () => server.close() }),
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        log,
+        stop: () => (server.closeAllConnections(), server.close()),
+      }),
     ),
   );
 }
 
-// The times, on the page's clock, of the icon's activation and of the window's showing.
+// An init script: the times, on the page's clock, of the icon's activation and of the window's showing.
 function markStart() {
   const activate = (e) => e.target.closest?.('#icon') && (window.benchActivated ??= e.timeStamp);
   document.addEventListener('click', activate, true);
@@ -70,91 +63,28 @@ function markStart() {
   }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['hidden'] });
 }
 
-// CPU ticks of every process of the browser: the one started on the profile folder and all below it.
-function browserTicks(userDataDir) {
-  const procs = [];
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const ticks = Number(fields[11]) + Number(fields[12]);
-      procs.push({ pid: Number(pid), ppid: Number(fields[1]), ticks, cmdline });
-    } catch {
-      // gone meanwhile
+// An init script, run after the tests' observer: the stage's drawings are counted (benchDraws), and
+// while benchObserve(false) holds they go past the observer to the browser's own putImageData (one
+// of a frame's realm), since its checks of each drawing cost more than the drawing.
+function gateObserver() {
+  const prototype = CanvasRenderingContext2D.prototype;
+  const observed = prototype.putImageData;
+  let own = null;
+  let putImageData = observed;
+  window.benchDraws = 0;
+  window.benchObserve = (on) => {
+    if (!own) {
+      const frame = document.createElement('iframe');
+      frame.hidden = true;
+      document.body.append(frame);
+      own = frame.contentWindow.CanvasRenderingContext2D.prototype.putImageData;
     }
-  }
-  const ours = new Set(procs.filter((p) => p.cmdline.includes(`--user-data-dir=${userDataDir}`)).map((p) => p.pid));
-  for (let grown = true; grown; ) {
-    grown = false;
-    for (const p of procs) if (!ours.has(p.pid) && ours.has(p.ppid)) grown = ours.add(p.pid);
-  }
-  return procs.filter((p) => ours.has(p.pid)).reduce((sum, p) => sum + p.ticks, 0);
-}
-
-async function cpuMsOver(browser, seconds) {
-  const before = browserTicks(browser.userDataDir);
-  await sleep(seconds * 1000);
-  return ((browserTicks(browser.userDataDir) - before) * 1000) / clockTicks;
-}
-
-// A first visit on a fresh profile: the start's times and what was fetched before the first frame.
-async function firstVisit(proxy) {
-  const browser = await launchBrowser({ initScripts: [markStart] });
-  const { page } = browser;
-  try {
-    proxy.log.length = 0;
-    await openDesktop(page, proxy.url);
-    await startProgram(page);
-    const [first] = await waitForFrames(page, 'Timer3Timer', 1);
-    const { activated, shown, origin } = await page.evaluate(() => ({
-      activated: window.benchActivated,
-      shown: window.benchShown,
-      origin: performance.timeOrigin,
-    }));
-    const firstWall = origin + first.time;
-    const before = proxy.log.filter((r) => r.end <= firstWall);
-    // The rest of the visit: until nothing was fetched for two seconds.
-    for (let count = -1; count !== proxy.log.length; ) {
-      count = proxy.log.length;
-      await sleep(2000);
-    }
-    // A second start in the same page, with the module compiled and the files in the cache.
-    await page.locator('#form1 .title-bar button.close').click();
-    await page.locator('div.message-box button', { hasText: 'OK' }).click();
-    await page.waitForFunction(() => window.powaponPage.state === 'desktop');
-    await page.evaluate(() => {
-      window.benchActivated = window.benchShown = undefined;
-    });
-    const since = await page.evaluate(() => performance.now());
-    await startProgram(page);
-    const [again] = await waitForFrames(page, 'Timer3Timer', 1, since);
-    const second = await page.evaluate(() => ({ activated: window.benchActivated, shown: window.benchShown }));
-    return {
-      shownMs: shown - activated,
-      firstFrameMs: first.time - activated,
-      againShownMs: second.shown - second.activated,
-      againFirstFrameMs: again.time - second.activated,
-      bytesBefore: before.reduce((s, r) => s + r.bytes, 0),
-      pageBytesBefore: before.filter((r) => !r.worker).reduce((s, r) => s + r.bytes, 0),
-      bytesAll: proxy.log.reduce((s, r) => s + r.bytes, 0),
-      pathsBefore: before.filter((r) => !r.worker).map((r) => sitePath(r.path)),
-    };
-  } finally {
-    await browser.close();
-  }
-}
-
-async function bareCpu(bareUrl) {
-  const browser = await launchBrowser();
-  try {
-    await browser.page.goto(bareUrl);
-    await browser.page.waitForFunction(() => window.bareReady);
-    await sleep(1000);
-    return await cpuMsOver(browser, runSeconds);
-  } finally {
-    await browser.close();
-  }
+    putImageData = on ? observed : own;
+  };
+  prototype.putImageData = function (...args) {
+    if (this.canvas.id === 'cg') ++window.benchDraws;
+    return putImageData.apply(this, args);
+  };
 }
 
 // An init script: a browser without Web Audio, where the toy runs silent.
@@ -163,24 +93,130 @@ function noWebAudio() {
   delete window.webkitAudioContext;
 }
 
-async function oursCpu(siteUrl, silent) {
-  const browser = await launchBrowser({ initScripts: silent ? [noWebAudio] : [] });
+// CPU ticks of each process.
+function ticksOf(pids) {
+  const ticks = new Map();
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return ticks;
+}
+
+// The CPU all the browser's processes used over a window of seconds (a process started meanwhile
+// counts from nothing), and the stage's drawings in it.
+async function cpuOver(browser, seconds) {
   const { page } = browser;
+  const drawsBefore = await page.evaluate(() => window.benchDraws);
+  const before = ticksOf(browser.processIds());
+  await sleep(seconds * 1000);
+  const after = ticksOf(browser.processIds());
+  const draws = (await page.evaluate(() => window.benchDraws)) - drawsBefore;
+  let ticks = 0;
+  for (const [pid, t] of after) ticks += t - (before.get(pid) ?? 0);
+  return { ms: (ticks * 1000) / clockTicks, drawsPerSecond: draws / seconds, processes: after.size };
+}
+
+async function withBrowser(fn) {
+  const browser = await launchBrowser();
   try {
-    await openDesktop(page, siteUrl);
-    await startProgram(page);
-    // The title loop as it runs on: once the site is kept and the SoundFont is in and sounding,
-    // which the start-up of a first visit brings in the seconds after the first frame.
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    await sleep(settleSeconds * 1000);
-    const title = await cpuMsOver(browser, runSeconds);
-    await press(page, 200);
-    await waitForQuiet(page, 1000, await page.evaluate(() => performance.now()));
-    const end = await cpuMsOver(browser, runSeconds);
-    return { title, end };
+    return await fn(browser, browser.page);
   } finally {
     await browser.close();
   }
+}
+
+const startTimes = (page) => page.evaluate(() => ({ activated: window.benchActivated, shown: window.benchShown }));
+
+// Waits until nothing was fetched through the proxy for two seconds.
+async function fetchesEnd(proxy) {
+  for (let count = -1; count !== proxy.log.length; ) {
+    count = proxy.log.length;
+    await sleep(2000);
+  }
+}
+
+// A first visit on a fresh profile: the start's times and what was fetched before the first frame;
+// then a second start in the same page, with the module compiled and the files in the cache.
+function firstVisit(server, proxy) {
+  server.initScripts = [markStart];
+  return withBrowser(async (browser, page) => {
+    proxy.log.length = 0;
+    await openDesktop(page, proxy.url);
+    await startProgram(page);
+    const [first] = await framesOf(page, 'title');
+    const { activated, shown } = await startTimes(page);
+    const firstWall = (await page.evaluate(() => performance.timeOrigin)) + first.time;
+    const before = proxy.log.filter((r) => r.end <= firstWall);
+    await fetchesEnd(proxy);
+    const bytesAll = proxy.log.reduce((s, r) => s + r.bytes, 0);
+
+    await closeProgram(page);
+    await page.waitForFunction(() => !document.getElementById('icon').disabled);
+    await page.evaluate(() => (window.benchActivated = window.benchShown = undefined));
+    const since = await pageNow(page);
+    await page.click(kIcon);
+    await page.waitForSelector(kForm);
+    const [again] = await waitForFrames(page, 'title', 1, since);
+    const second = await startTimes(page);
+    return {
+      shownMs: shown - activated,
+      firstFrameMs: first.time - activated,
+      againShownMs: second.shown - second.activated,
+      againFirstFrameMs: again.time - second.activated,
+      bytesBefore: before.reduce((s, r) => s + r.bytes, 0),
+      pageBytesBefore: before.filter((r) => !r.worker).reduce((s, r) => s + r.bytes, 0),
+      bytesAll,
+      pathsBefore: before.filter((r) => !r.worker).map((r) => sitePath(r.path)),
+    };
+  });
+}
+
+// The bare page's start, fetches and CPU, in one visit.
+function bareVisit(server, proxy) {
+  server.initScripts = [markStart];
+  return withBrowser(async (browser, page) => {
+    proxy.log.length = 0;
+    await page.goto(`${proxy.url}bare.html`);
+    await page.waitForFunction(() => window.bareReady);
+    await page.click(kIcon);
+    await page.waitForFunction(() => window.benchDraws > 0);
+    const { activated, shown } = await startTimes(page);
+    const firstFrame = await page.evaluate(() => window.benchFirstDraw);
+    await fetchesEnd(proxy);
+    await sleep(1000);
+    const bytesAll = proxy.log.reduce((s, r) => s + r.bytes, 0);
+    const cpu = await cpuOver(browser, runSeconds);
+    return { shownMs: shown - activated, firstFrameMs: firstFrame - activated, bytesAll, cpu };
+  });
+}
+
+// The title loop as it runs on, once the site is kept and the SoundFont is in and sounding (which
+// the start-up of a first visit brings in the seconds after the first frame), and from step 200 on.
+function oursCpu(server, silent) {
+  server.initScripts = silent ? [gateObserver, noWebAudio] : [gateObserver];
+  return withBrowser(async (browser, page) => {
+    await openDesktop(page, server.url);
+    await startProgram(page);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await sleep(settleSeconds * 1000);
+    const unobserved = async () => {
+      await page.evaluate(() => window.benchObserve(false));
+      const cpu = await cpuOver(browser, runSeconds);
+      await page.evaluate(() => window.benchObserve(true));
+      return cpu;
+    };
+    const title = await unobserved();
+    await press(page, 200);
+    await waitForQuiet(page, 1000, await pageNow(page));
+    const end = await unobserved();
+    return { title, end };
+  });
 }
 
 function siteFiles(dir) {
@@ -199,39 +235,39 @@ function siteFiles(dir) {
   return files.sort((a, b) => b.raw - a.raw);
 }
 
-const median = (values) => {
-  const s = [...values].sort((a, b) => a - b);
-  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const kB = (bytes) => (bytes / 1024).toFixed(1);
 const fileRow = (f) => `  ${f.path.padEnd(40)} ${kB(f.raw).padStart(9)} ${kB(f.gzip).padStart(9)}`;
 // A request's path as a file of the site.
 const sitePath = (url) => decodeURIComponent(new URL(url, 'http://host').pathname).slice(1) || 'index.html';
+// The spread of a set of figures about their median: (max - min) / median, as a percentage.
+const spread = (values) => `±${((50 * (Math.max(...values) - Math.min(...values))) / median(values)).toFixed(0)}%`;
 
-const site = await serve(siteDir);
-const bare = await serve(bareDir);
-const proxy = await countingProxy(site.url);
+const site = await startServer(siteDir);
+const bare = await startServer(bareDir);
+const siteProxy = await countingProxy(site.url);
+const bareProxy = await countingProxy(bare.url);
 try {
   const visits = [];
-  const cpu = { bare: [], title: [], end: [], silentTitle: [], silentEnd: [] };
+  const bares = [];
+  const cpu = { title: [], end: [], silentTitle: [], silentEnd: [] };
   for (let round = 0; round < rounds; ++round) {
-    visits.push(await firstVisit(proxy));
     const runs = [
-      async () => cpu.bare.push(await bareCpu(`${bare.url}bare.html`)),
+      async () => visits.push(await firstVisit(site, siteProxy)),
+      async () => bares.push(await bareVisit(bare, bareProxy)),
       async () => {
-        const ours = await oursCpu(site.url);
+        const ours = await oursCpu(site, false);
         cpu.title.push(ours.title);
         cpu.end.push(ours.end);
       },
       async () => {
-        const ours = await oursCpu(site.url, true);
+        const ours = await oursCpu(site, true);
         cpu.silentTitle.push(ours.title);
         cpu.silentEnd.push(ours.end);
       },
     ];
     if (round % 2) runs.reverse();
     for (const run of runs) await run();
-    process.stderr.write(`round ${round + 1} of ${rounds} done\n`);
+    process.stderr.write(`${engine}: round ${round + 1} of ${rounds} done\n`);
   }
 
   const files = siteFiles(siteDir);
@@ -239,38 +275,57 @@ try {
   const sum = (list, key) => list.reduce((s, f) => s + f[key], 0);
   const fetchedFirst = files.filter((f) => before.has(f.path));
 
-  console.log(`\n${rounds} rounds; CPU over ${runSeconds} s windows, all of the browser's processes; medians.\n`);
-  const row = (what, value, target = '') =>
-    console.log(`${what.padEnd(52)} ${String(value).padStart(12)} ${target.padStart(12)}`);
-  row('measure', 'value', 'target');
-  row('icon to window shown, first visit (ms)', median(visits.map((v) => v.shownMs)).toFixed(0), '300');
-  const firstFrame = median(visits.map((v) => v.firstFrameMs));
-  row('icon to first title frame, first visit (ms)', firstFrame.toFixed(0));
-  row('  of which start-up, less the 300 ms tick (ms)', (firstFrame - 300).toFixed(0), '300');
-  row('icon to window shown, second start (ms)', median(visits.map((v) => v.againShownMs)).toFixed(0), '300');
-  row('icon to first title frame, second start (ms)', median(visits.map((v) => v.againFirstFrameMs)).toFixed(0));
-  row('bytes fetched before the first frame, all (kB)', kB(median(visits.map((v) => v.bytesBefore))), '600');
-  row('  by the page itself (kB)', kB(median(visits.map((v) => v.pageBytesBefore))), '600');
-  row("  the page's files gzipped (kB)", kB(sum(fetchedFirst, 'gzip')));
-  row('bytes fetched in all, first visit (kB)', kB(median(visits.map((v) => v.bytesAll))));
-  row('site files, raw (kB)', kB(sum(files, 'raw')));
-  row('site files, gzipped (kB)', kB(sum(files, 'gzip')));
-  const b = median(cpu.bare), t = median(cpu.title), e = median(cpu.end);
-  row('CPU ms, bare page', b.toFixed(0));
-  row('CPU ms, title loop', t.toFixed(0));
-  row('CPU ms, from step 200', e.toFixed(0));
-  row('CPU title loop / bare', (t / b).toFixed(2), '1.2');
-  row('CPU from step 200 / bare', (e / b).toFixed(2), '1.2');
-  const st = median(cpu.silentTitle), se = median(cpu.silentEnd);
-  row('CPU title loop / bare, no Web Audio (silent)', (st / b).toFixed(2), '1.2');
-  row('CPU from step 200 / bare, no Web Audio (silent)', (se / b).toFixed(2), '1.2');
+  console.log(`\n${engine}: ${rounds} rounds, medians (spread: half the range over the median); CPU of all the`);
+  console.log(`browser's processes over ${runSeconds} s windows, the tests' observer of the stage out of the way.\n`);
+  const row = (what, ours, bareValue, ratio, target = '') =>
+    console.log(
+      `${what.padEnd(48)} ${String(ours).padStart(14)} ${String(bareValue).padStart(14)} ${String(ratio).padStart(7)} ${target.padStart(8)}`,
+    );
+  row('measure', 'ours', 'bare', 'ratio', 'target');
+  const timeRow = (what, key, bareKey = key) => {
+    const ours = visits.map((v) => v[key]);
+    const bareTimes = bares.map((v) => v[bareKey]);
+    const [o, b] = [median(ours), median(bareTimes)];
+    row(what, `${o.toFixed(0)} ${spread(ours)}`, `${b.toFixed(0)} ${spread(bareTimes)}`, (o / b).toFixed(2));
+  };
+  timeRow('icon to window shown, first visit (ms)', 'shownMs');
+  timeRow('icon to first title frame, first visit (ms)', 'firstFrameMs');
+  timeRow('icon to window shown, second start (ms)', 'againShownMs', 'shownMs');
+  timeRow('icon to first title frame, second start (ms)', 'againFirstFrameMs', 'firstFrameMs');
+  const start = median(visits.map((v) => v.firstFrameMs)) - median(bares.map((v) => v.firstFrameMs));
+  row('  first visit: first frame later than bare (ms)', start.toFixed(0), '', '', '300');
+  const bareBytes = median(bares.map((v) => v.bytesAll));
+  const bytesRow = (what, value, target = '') => row(what, kB(value), kB(bareBytes), (value / bareBytes).toFixed(0), target);
+  bytesRow('bytes fetched before the first frame, all (kB)', median(visits.map((v) => v.bytesBefore)), '600');
+  bytesRow('  by the page itself (kB)', median(visits.map((v) => v.pageBytesBefore)), '600');
+  row("  the page's files gzipped (kB)", kB(sum(fetchedFirst, 'gzip')), '', '');
+  bytesRow('bytes fetched in all, first visit (kB)', median(visits.map((v) => v.bytesAll)));
+  row('site files, raw (kB)', kB(sum(files, 'raw')), '', '');
+  row('site files, gzipped (kB)', kB(sum(files, 'gzip')), '', '');
+  const bareMs = bares.map((v) => v.cpu.ms);
+  const b = median(bareMs);
+  const cpuRow = (what, list) => {
+    const ms = list.map((c) => c.ms);
+    row(what, `${median(ms).toFixed(0)} ${spread(ms)}`, `${b.toFixed(0)} ${spread(bareMs)}`, (median(ms) / b).toFixed(2), '1.2');
+  };
+  cpuRow('CPU ms, title loop', cpu.title);
+  cpuRow('CPU ms, from step 200', cpu.end);
+  cpuRow('CPU ms, title loop, no Web Audio (silent)', cpu.silentTitle);
+  cpuRow('CPU ms, from step 200, no Web Audio (silent)', cpu.silentEnd);
+  const drawRow = (what, list) =>
+    row(what, median(list.map((c) => c.drawsPerSecond)).toFixed(1), median(bares.map((v) => v.cpu.drawsPerSecond)).toFixed(1), '');
+  drawRow('  stage drawings per second, title loop', cpu.title);
+  drawRow('  stage drawings per second, from step 200', cpu.end);
+  const processRow = (what, list) => row(what, median(list.map((c) => c.processes)), median(bares.map((v) => v.cpu.processes)), '');
+  processRow("  the browser's processes counted", cpu.title);
 
   console.log('\nFetched by the page before the first frame (raw, gzipped kB):');
   for (const f of fetchedFirst) console.log(fileRow(f));
-  console.log('\nThe site\'s ten largest files (raw, gzipped kB):');
+  console.log("\nThe site's ten largest files (raw, gzipped kB):");
   for (const f of files.slice(0, 10)) console.log(fileRow(f));
 } finally {
-  proxy.stop();
-  site.stop();
-  bare.stop();
+  siteProxy.stop();
+  bareProxy.stop();
+  await site.stop();
+  await bare.stop();
 }

@@ -1,6 +1,7 @@
 // A browser of the engine the tests run in (POWAPON_ENGINE: chromium, firefox or webkit), on a
 // profile of its own, with one page. revisit() gives the page of a later visit, with the site's
-// storage kept; close() ends the browser and removes what it kept.
+// storage kept; processIds() the pids of all the browser's processes; close() ends the browser and
+// removes what it kept.
 import { launchPlaywright } from './engine_playwright.mjs';
 import { launchWebKit } from './engine_webkit.mjs';
 import { engine } from './paths.mjs';

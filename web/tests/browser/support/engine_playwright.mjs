@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PageBase } from './page_base.mjs';
 import { browserPath, webDir } from './paths.mjs';
+import { processTree } from './process_tree.mjs';
 
 const { chromium, firefox } = createRequire(join(webDir, 'package.json'))('playwright-core');
 
@@ -65,15 +66,23 @@ class PlaywrightPage extends PageBase {
   }
 }
 
+// Each browser's environment carries a mark of its own, by which processIds() finds its processes.
+let launched = 0;
+const processMark = () => `${process.pid}.${++launched}`;
+const markedEnv = (mark) => ({ ...process.env, POWAPON_BROWSER: mark });
+const markedProcesses = (mark) => processTree(`POWAPON_BROWSER=${mark}`);
+
 // Headless Chromium plays its sound only where the tests ask for it (PULSE_SERVER names a server).
 async function launchChromium(viewport) {
   const userDataDir = mkdtempSync(join(tmpdir(), 'powapon-chromium-'));
+  const mark = processMark();
   const launch = () =>
     chromium.launchPersistentContext(userDataDir, {
       executablePath: browserPath('chromium'),
       headless: true,
       args: kChromiumFlags,
       ignoreDefaultArgs: ['--mute-audio'],
+      env: markedEnv(mark),
       viewport,
     });
   let context = await launch();
@@ -86,6 +95,7 @@ async function launchChromium(viewport) {
       browser.page = new PlaywrightPage(context.pages()[0] ?? (await context.newPage()));
       return browser.page;
     },
+    processIds: () => markedProcesses(mark),
     async close() {
       await context.close();
       rmSync(userDataDir, { recursive: true, force: true });
@@ -95,11 +105,13 @@ async function launchChromium(viewport) {
 }
 
 async function launchFirefox(viewport) {
+  const mark = processMark();
   const instance = await firefox.launch({
     channel: 'moz-firefox',
     executablePath: browserPath('firefox'),
     headless: true,
     firefoxUserPrefs: { 'media.autoplay.default': 1 },
+    env: markedEnv(mark),
   });
   const context = await instance.newContext({ viewport });
   const browser = {
@@ -110,6 +122,7 @@ async function launchFirefox(viewport) {
       browser.page = new PlaywrightPage(await context.newPage());
       return browser.page;
     },
+    processIds: () => markedProcesses(mark),
     close: () => instance.close(),
   };
   return browser;

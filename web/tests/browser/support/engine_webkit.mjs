@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { PageBase } from './page_base.mjs';
 import { browserPath } from './paths.mjs';
+import { processTree } from './process_tree.mjs';
 import { WebDriverSession } from './webdriver_client.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -65,7 +66,7 @@ async function startDriver(display) {
     if (Date.now() > until) throw new Error('WebKitWebDriver did not answer within 30 s');
     await sleep(50);
   }
-  return { url, stop: () => stopChild(child) };
+  return { url, pid: child.pid, stop: () => stopChild(child) };
 }
 
 // Key names as the tests give them (playwright's), in WebDriver's keys.
@@ -199,6 +200,8 @@ export async function launchWebKit(viewport) {
       await page.goto('about:blank');
       return page;
     },
+    // The driver's, MiniBrowser's and WebKit's own processes below it.
+    processIds: () => processTree([server.pid]),
     async close() {
       try {
         await session.quit();
