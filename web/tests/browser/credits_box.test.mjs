@@ -6,6 +6,7 @@ import { pageNow, waitForFrames } from './support/frame_log.mjs';
 import { startServer } from './support/static_server.mjs';
 import {
   dismissMessageBox,
+  kCredits,
   kForm,
   kMessageBox,
   kStage,
@@ -19,8 +20,6 @@ let server;
 before(async () => (server = await startServer()));
 after(() => server.stop());
 
-// Four lines, the third empty, as the desktop edition shows them.
-const kCredits = 'つくった人:ミモルテン／ポコラ\n原案・音楽:ＺＵＲＯＭＩ\n\nBY ホロタ・ザンパ';
 
 for (const how of ['OK', 'Escape', 'close button']) {
   test(`the credits box shows the credits and closes by ${how}`, async (t) => {

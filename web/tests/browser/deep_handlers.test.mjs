@@ -13,6 +13,7 @@ import { stacksOf, watchStacks } from './support/stack_probe.mjs';
 import {
   closeProgram,
   dismissMessageBox,
+  kCredits,
   errorsOf,
   kStage,
   openDesktop,
@@ -32,7 +33,6 @@ after(async () => {
 });
 
 const kReport = 'ﾌｧｲﾙ /powapon//cg/3.bmp は開けません.';
-const kCredits = 'つくった人:ミモルテン／ポコラ\n原案・音楽:ＺＵＲＯＭＩ\n\nBY ホロタ・ザンパ';
 const kPress = 'powapon_bitbtn1_click', kStageClick = 'powapon_cg_click', kClose = 'powapon_form_close';
 const kRuns = 3, kReportsEachRun = 3;
 

@@ -7,6 +7,7 @@ import { startServer } from './support/static_server.mjs';
 import {
   closeProgram,
   dismissMessageBox,
+  kCredits,
   errorsOf,
   focused,
   kForm,
@@ -19,7 +20,6 @@ let server;
 before(async () => (server = await startServer()));
 after(() => server.stop());
 
-const kCredits = 'つくった人:ミモルテン／ポコラ\n原案・音楽:ＺＵＲＯＭＩ\n\nBY ホロタ・ザンパ';
 
 const kBrowsers = [
   {

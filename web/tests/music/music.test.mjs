@@ -82,7 +82,7 @@ async function browserIn(t, initScripts = []) {
 async function harnessIn(t, tunes, { initScripts = [], held = [], tap = true } = {}) {
   const page = await browserIn(t, initScripts);
   page.held = Object.fromEntries(held.map((file) => [file, buildServer.hold(`music/${file}`)]));
-  t.after(() => Object.values(page.held).forEach((hold) => hold.release()));
+  t.after(() => Object.values(page.held).forEach((hold) => hold.end()));
   await page.goto(buildServer.url + harnessPage);
   const arrays = Object.fromEntries(Object.entries(tunes).map(([name, bytes]) => [name, [...bytes]]));
   await page.evaluate((tunes) => (window.harness.tunes = tunes, true), arrays);
@@ -200,7 +200,9 @@ for (const [rate, initScripts] of [
     const offsets = seams.map((ms) => ms.toFixed(2)).join(', ');
     console.log(`at ${page.rate} Hz: first round heard ${firstHeard} ms after its Play; seam offsets ${offsets} ms; ` +
       `RMS of rounds 1-3 ${levels.join(', ')} dB`);
-    assert.ok(starts[0] - played < page.rate / 10, 'the first round is not heard at once');
+    // At once, not a round later: the first Play of a page may also wait for the SoundFont to go
+    // into the synthesizer, which took WebKitGTK up to 150 ms on a busy machine.
+    assert.ok(starts[0] - played < page.rate / 4, `the first round is heard ${firstHeard} ms after its Play`);
     // Each round lasts whole synthesizer blocks, within 1.5 ms of the tune's length.
     for (const ms of seams) assert.ok(Math.abs(ms) <= 2, `a seam is ${ms.toFixed(2)} ms off`);
     for (const level of levels) assert.ok(Math.abs(level - levels[0]) < 1, `round levels ${levels}`);
@@ -321,7 +323,10 @@ for (const [what, missing] of [
   ["without the worklet's wasm", heldBack('music_worklet.wasm')],
   ['without the synthesizer', {
     initScripts: [synthesizerScriptMissing],
-    release: (page) => page.evaluate(() => window.releaseMissing()),
+    release: async (page) => {
+      await page.waitForFunction(() => !!window.releaseMissing);
+      await page.evaluate(() => (window.releaseMissing(), true));
+    },
     noNode: true,
   }],
   ['without Web Audio', { initScripts: [withoutWebAudio], release: async () => {}, noNode: true, noContext: true }],

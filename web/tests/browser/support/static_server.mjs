@@ -62,11 +62,19 @@ export async function startServer(root = siteDir, { initScripts = [] } = {}) {
     refuse(file) {
       withheld.set(file, { released: Promise.resolve(false) });
     },
-    // The file is held back until release(true) serves it or release(false) drops it.
+    // The file is held back until release(true) serves it or release(false) refuses it, to the
+    // requests that wait and to those after; end() serves it as ever again.
     hold(file) {
       let release;
-      withheld.set(file, { released: new Promise((resolve) => (release = resolve)) });
-      return { release: (serve = true) => release(serve) };
+      const hold = { released: new Promise((resolve) => (release = resolve)) };
+      withheld.set(file, hold);
+      return {
+        release: (serve = true) => release(serve),
+        end: () => {
+          release(true);
+          if (withheld.get(file) === hold) withheld.delete(file);
+        },
+      };
     },
     // The network goes: every connection is cut and nothing more is answered.
     async stop() {
