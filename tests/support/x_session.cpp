@@ -65,9 +65,11 @@ void XSession::SettleTheKeyboard(std::chrono::steady_clock::time_point deadline)
   const xcb_window_t probe = xcb_generate_id(connection_);
   xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                     XCB_COPY_FROM_PARENT, 0, nullptr);
-  AskTheWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
   const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
-  for (;;) {
+  // Asked again now and then: openbox may announce itself before it takes requests, and drops
+  // those that come earlier.
+  for (int tries = 0;; ++tries) {
+    if (tries % 25 == 0) AskTheWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
     xcb_get_property_reply_t* property = xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     const bool answered = property && property->value_len == 4;
