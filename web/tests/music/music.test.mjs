@@ -24,21 +24,24 @@ const kAborted = 2;
 const kFailure = 3;
 const tuneOf = (name) => readFileSync(join(siteDir, 'app', 'dat', name));
 
-// A round of one second: a piano note at its start, then nothing.
+// The site's SoundFont holds only what the shipped tunes play, so the tests' own tunes play notes of
+// theirs. A round of one second: a marimba note of uu.mid at its start, then nothing.
 const roundTune = midiFile({
   events: [
-    { tick: 0, bytes: [0x90, 72, 110] },
+    { tick: 0, bytes: [0xc0, 12] },
+    { tick: 0, bytes: [0x90, 72, 112] },
     { tick: 120, bytes: [0x80, 72, 0] },
   ],
   endTick: 960,
 });
 const kRoundSeconds = 1;
-// A soft organ note held for ten seconds.
+// A string note of 88.mid held for ten seconds, kept soft by the channel's volume.
 const heldTune = midiFile({
   events: [
-    { tick: 0, bytes: [0xc0, 19] },
-    { tick: 0, bytes: [0x90, 48, 30] },
-    { tick: 9600, bytes: [0x80, 48, 0] },
+    { tick: 0, bytes: [0xc0, 48] },
+    { tick: 0, bytes: [0xb0, 7, 25] },
+    { tick: 0, bytes: [0x90, 60, 88] },
+    { tick: 9600, bytes: [0x80, 60, 0] },
   ],
   endTick: 9600,
 });
