@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_bitmap_decoder.h"
-#include "platform/qt_text_engine.h"
+#include "desktop/qt_bitmap_decoder.h"
+#include "desktop/qt_text_engine.h"
 #include "scene/caption_table.h"
 #include "scene/scene.h"
 #include "support/scripted_random.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 #include "scene/bmp_check.h"
 #include "support/bmp_writer.h"
 #include "support/test_pictures.h"
