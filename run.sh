@@ -10,7 +10,7 @@ if [ "${1:-}" = web ]; then
   exec node web/serve.mjs build-web/site "${2:-8000}"
 fi
 tools/setup.sh run build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset run >/dev/null
 # Only the app folder: the program, its pictures, data files and tunes. ./test.sh builds the rest.
-cmake --build build -j"$(nproc)" --target powapon
+cmake --build --preset run -j"$(nproc)"
 exec build/powapon/powapon

@@ -1,15 +1,15 @@
 // Compiled in front of every source of the core (scene/, data/, the music's logic in
-// powapon_music, and Unit1 with the rest of app/'s plain code): a Qt, FluidSynth or sound library
-// header included there, directly or through another header, stops the build with "attempt to use
-// poisoned" on one of the names below. The core is plain C++ that tests drive without a toolkit;
-// what it needs of the platform it is given through an interface:
-// - decoding a picture file: BitmapDecoder (platform/qt_bitmap_decoder.h);
-// - measuring and drawing text: TextEngine (platform/qt_text_engine.h);
-// - handing the music's reports to the user-interface thread: CallQueue (platform/qt_call_queue.h);
+// powapon_music, Unit1 with the rest of app/'s plain code, and desktop/'s plain decisions): a Qt,
+// FluidSynth or sound library header included there, directly or through another header, stops the
+// build with "attempt to use poisoned" on one of the names below. The core is plain C++ that tests
+// drive without a toolkit; what it needs of the platform it is given through an interface:
+// - decoding a picture file: BitmapDecoder (desktop/qt_bitmap_decoder.h);
+// - measuring and drawing text: TextEngine (desktop/qt_text_engine.h);
+// - handing the music's reports to the user-interface thread: CallQueue (desktop/qt_call_queue.h);
 // - the sound outputs and the synthesizer: SoundLibraries, loaded from the device layer
 //   (music/sound_libraries.h);
-// - the message boxes: MessageBoxes (platform/qt_message_boxes.h);
-// - the random numbers: RandomSource (platform/clock_random.h).
+// - the message boxes: MessageBoxes (desktop/qt_message_boxes.h);
+// - the random numbers: RandomSource (scene/clock_random.h).
 #pragma once
 
 // Qt: qconfig.h defines it, and every Qt header includes qconfig.h.

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "data/profile_format.h"
 #include "data/profile_location.h"
 #include "support/memory_streams.h"
+#include "support/read_bytes.h"
 
 using namespace powapon;
 using Clock = std::chrono::steady_clock;
@@ -36,8 +36,7 @@ struct Workspace {
   Workspace() {
     std::string name = (std::filesystem::temp_directory_path() / "powapon-bench-XXXXXX").string();
     folder = ::mkdtemp(name.data());
-    std::ifstream file(ShippedProfilePath(), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(file), {});
+    bytes = powapon::testing::ReadText(ShippedProfilePath());
     if (bytes.empty()) {
       std::cerr << "no shipped profile at " << ShippedProfilePath() << "\n";
       std::exit(1);

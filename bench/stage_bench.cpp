@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/tform1.h"
-#include "platform/qt_text_engine.h"
+#include "desktop/qt_text_engine.h"
+#include "desktop/tform1.h"
 #include "scene/caption.h"
 #include "scene/caption_table.h"
 #include "scene/copy_jittered.h"

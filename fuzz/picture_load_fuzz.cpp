@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 #include "scene/image.h"
 #include "scene/load_picture.h"
 #include "scene/picture_errors.h"

@@ -13,12 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "data/in_out_error.h"
 #include "data/profile.h"
+#include "support/read_bytes.h"
 
 using namespace powapon;
 
@@ -43,11 +42,6 @@ struct ScratchFolder {
 void LimitFileSize(rlim_t bytes) {
   const rlimit limit{bytes, RLIM_INFINITY};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::abort();
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // A text as a load can give it: any bytes but CR, which ends a line, and 1A hex, which ends the file.
@@ -88,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const ScratchFolder scratch;
   static const std::string oldBytes = [] {
     SaveProfile(scratch.profile, OldRecord());
-    return ReadBytes(scratch.profile);
+    return powapon::testing::ReadText(scratch.profile);
   }();
   FuzzedDataProvider input(data, size);
   const rlim_t room = input.ConsumeIntegralInRange<rlim_t>(0, 8192);
@@ -105,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LimitFileSize(RLIM_INFINITY);
 
   if (!saved) {
-    if (ReadBytes(scratch.profile) != oldBytes) std::abort();
+    if (powapon::testing::ReadText(scratch.profile) != oldBytes) std::abort();
   } else {
     tmy loaded;
     LoadProfile(scratch.profile, loaded);

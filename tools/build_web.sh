@@ -5,9 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs" --target powapon_web_inputs
-# Debian's emscripten finds its JavaScript packages (acorn) in the system's node folder.
-export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DPOWAPON_DESKTOP_BUILD="$PWD/build" >/dev/null
-cmake --build build-web -j"$jobs" --target powapon_site
+cmake --preset run >/dev/null
+cmake --build --preset run-web-inputs -j"$jobs"
+cmake --preset run-web >/dev/null
+cmake --build --preset run-web -j"$jobs"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing of what the named needs name: "build" is debian/control's Build-Depends
-# (with those of the package's own tests), installed with apt-get build-dep; "run", "test" and
-# "web" are the lists in tools/packages/ of what debian/control cannot say. With none named, run,
-# build and test. Needs root, or sudo, only when something is missing.
+# (with those of the package's own tests), installed with apt-get build-dep; "run" is what the
+# package depends on and recommends; "test" and "web" are the lists in tools/packages/ of what
+# debian/control cannot say ("web" builds on the desktop's build, so it brings "build" too). With
+# none named, run, build and test. Needs root, or sudo, only when something is missing.
 #   tools/setup.sh run build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,11 +12,27 @@ needs=("$@")
 [ ${#needs[@]} -gt 0 ] || needs=(run build test)
 wanted=()
 build_depends=false
+
+# The package's Depends and Recommends, the first of each set of alternatives.
+package_needs() {
+  awk '/^Package: powapon$/ { package = 1; next }
+       /^Package:/ { package = 0 }
+       package && /^(Depends|Recommends):/ { field = 1; sub(/^[A-Za-z-]+:/, ""); print; next }
+       package && field && /^[ \t]/ { print; next }
+       { field = 0 }' "$top/debian/control" |
+    tr ',' '\n' | sed -E 's/\|.*//; s/[(<[].*//; s/^[[:space:]]+|[[:space:]]+$//g' | grep -v -E '^(\$\{.*)?$'
+}
+
 for need in "${needs[@]}"; do
   if [ "$need" = build ]; then
     build_depends=true
     continue
   fi
+  if [ "$need" = run ]; then
+    mapfile -t -O ${#wanted[@]} wanted < <(package_needs)
+    continue
+  fi
+  [ "$need" = web ] && build_depends=true
   file=$here/packages/$need.txt
   [ -f "$file" ] || { echo "no package list $file" >&2; exit 2; }
   mapfile -t -O ${#wanted[@]} wanted < <(grep -v -E '^\s*(#|$)' "$file")

@@ -9,7 +9,7 @@
 
 #include "app/unit1.h"
 #include "music/media_player.h"
-#include "platform/clock_random.h"
+#include "scene/clock_random.h"
 #include "web/atlas_text_engine.h"
 #include "web/stb_bitmap_decoder.h"
 #include "web/web_message_boxes.h"

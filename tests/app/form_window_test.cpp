@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/bit_btn.h"
-#include "app/stage_view.h"
+#include "desktop/bit_btn.h"
+#include "desktop/stage_view.h"
 #include "program_fixture.h"
 
 namespace powapon::testing {

@@ -7,7 +7,7 @@
 #include <string>
 
 #ifndef __EMSCRIPTEN__
-#include "app/tform1.h"
+#include "desktop/tform1.h"
 #endif
 #include "app/unit1.h"
 #include "support/fake_bitmap_decoder.h"

@@ -4,7 +4,7 @@
 
 #include <QAccessible>
 
-#include "app/stage_view.h"
+#include "desktop/stage_view.h"
 #include "program_fixture.h"
 
 namespace powapon::testing {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 #include "tools/make_picture/bmp_writer.h"
 #include "tools/make_picture/pixel_map.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 #include "scene/image.h"
 #include "scene/load_picture.h"
 

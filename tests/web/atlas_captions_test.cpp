@@ -2,15 +2,14 @@
 // desktop's text engine draws, on the story's caption steps and where a caption leaves the stage.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/qt_bitmap_decoder.h"
-#include "platform/qt_text_engine.h"
+#include "desktop/qt_bitmap_decoder.h"
+#include "desktop/qt_text_engine.h"
 #include "scene/caption_table.h"
 #include "scene/scene.h"
+#include "support/read_bytes.h"
 #include "support/scripted_random.h"
 #include "tools/make_caption_atlas/caption_atlas.h"
 #include "web/atlas_text_engine.h"
@@ -19,9 +18,9 @@ namespace powapon::testing {
 namespace {
 
 std::vector<std::uint8_t> ReadAtlas() {
-  std::ifstream in(POWAPON_CAPTION_ATLAS, std::ios::binary);
-  EXPECT_TRUE(in) << "no caption atlas at " << POWAPON_CAPTION_ATLAS;
-  return {std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = ReadBytes(POWAPON_CAPTION_ATLAS).value_or("");
+  EXPECT_FALSE(bytes.empty()) << "no caption atlas at " << POWAPON_CAPTION_ATLAS;
+  return {bytes.begin(), bytes.end()};
 }
 
 // The first pixel where two bitmaps of one size differ, for a readable failure.

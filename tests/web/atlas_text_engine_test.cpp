@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "support/read_bytes.h"
 #include "support/scene_fakes.h"
 #include "tools/make_caption_atlas/caption_atlas.h"
 
@@ -65,8 +64,8 @@ TEST(AtlasTextEngine, RefusesMalformedAtlases) {
 }
 
 TEST(AtlasTextEngine, NeitherMeasuresNorDrawsWhatItDoesNotHold) {
-  std::ifstream in(POWAPON_CAPTION_ATLAS, std::ios::binary);
-  AtlasTextEngine engine(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}});
+  const std::string atlas = ReadText(POWAPON_CAPTION_ATLAS);
+  AtlasTextEngine engine(std::vector<std::uint8_t>(atlas.begin(), atlas.end()));
   const TFont caption = make_caption_atlas::CaptionFont();
   TFont otherSize = caption, otherName = caption;
   otherSize.Size = 9;

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 #include "scene/bmp_check.h"
 #include "support/bmp_writer.h"
+#include "support/read_bytes.h"
 #include "support/test_pictures.h"
 
 namespace powapon::testing {
@@ -45,8 +44,8 @@ void ExpectSameAsTheDesktop(const std::vector<PictureFile>& files) {
 TEST(StbBitmapDecoder, ReadsTheShippedPicturesAsTheDesktopDoes) {
   std::vector<PictureFile> files;
   for (const auto& entry : std::filesystem::directory_iterator(POWAPON_APP_DIR "/cg")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files.push_back({entry.path().filename().string(), {std::istreambuf_iterator<char>(in), {}}});
+    const std::string bytes = ReadText(entry.path());
+    files.push_back({entry.path().filename().string(), {bytes.begin(), bytes.end()}});
   }
   ASSERT_EQ(files.size(), kTitlePictures.size() + kStoryPictures.size());
   ExpectSameAsTheDesktop(files);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/qt_text_engine.h"
+#include "desktop/qt_text_engine.h"
 #include "scene/caption_table.h"
 #include "tools/make_caption_atlas/caption_atlas.h"
 

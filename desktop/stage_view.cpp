@@ -1,4 +1,4 @@
-#include "app/stage_view.h"
+#include "desktop/stage_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,5 +1,5 @@
 // The Qt text engine with the shipped font: what a caption looks like on the stage.
-#include "platform/qt_text_engine.h"
+#include "desktop/qt_text_engine.h"
 
 #include <gtest/gtest.h>
 

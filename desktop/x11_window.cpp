@@ -1,4 +1,4 @@
-#include "app/x11_window.h"
+#include "desktop/x11_window.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/motif_hints.h"
+#include "desktop/motif_hints.h"
 
 namespace powapon {
 namespace {

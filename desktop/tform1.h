@@ -7,9 +7,9 @@
 
 #include "app/message_boxes.h"
 #include "app/unit1.h"
+#include "desktop/qt_bitmap_decoder.h"
+#include "desktop/qt_text_engine.h"
 #include "music/media_player.h"
-#include "platform/qt_bitmap_decoder.h"
-#include "platform/qt_text_engine.h"
 #include "scene/random.h"
 
 class QTimer;

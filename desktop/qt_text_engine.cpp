@@ -1,4 +1,4 @@
-#include "platform/qt_text_engine.h"
+#include "desktop/qt_text_engine.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "desktop/tform1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -7,11 +7,11 @@
 #include <QShowEvent>
 #include <QTimer>
 
-#include "app/bit_btn.h"
 #include "app/form_texts.h"
-#include "app/stage_view.h"
 #include "app/unit1_timer1_catch_up.h"
-#include "app/x11_window.h"
+#include "desktop/bit_btn.h"
+#include "desktop/stage_view.h"
+#include "desktop/x11_window.h"
 
 namespace powapon {
 

@@ -1,4 +1,4 @@
-#include "app/bit_btn.h"
+#include "desktop/bit_btn.h"
 
 #include <QKeyEvent>
 

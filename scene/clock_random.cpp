@@ -1,4 +1,4 @@
-#include "platform/clock_random.h"
+#include "scene/clock_random.h"
 
 #include <chrono>
 

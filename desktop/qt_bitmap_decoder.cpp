@@ -1,4 +1,4 @@
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,5 +1,5 @@
 // The picture-loading rule with the toolkit's decoder: the depths it reads, and the bytes it refuses.
-#include "platform/qt_bitmap_decoder.h"
+#include "desktop/qt_bitmap_decoder.h"
 
 #include <gtest/gtest.h>
 

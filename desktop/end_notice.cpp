@@ -1,4 +1,4 @@
-#include "app/end_notice.h"
+#include "desktop/end_notice.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

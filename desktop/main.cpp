@@ -2,15 +2,15 @@
 #include <memory>
 #include <string>
 
-#include "app/end_notice.h"
-#include "app/platform_choice.h"
 #include "app/program_folder.h"
-#include "app/tform1.h"
 #include "base/executable_path.h"
+#include "desktop/end_notice.h"
+#include "desktop/platform_choice.h"
+#include "desktop/qt_call_queue.h"
+#include "desktop/qt_message_boxes.h"
+#include "desktop/tform1.h"
 #include "music/create_media_player.h"
-#include "platform/clock_random.h"
-#include "platform/qt_call_queue.h"
-#include "platform/qt_message_boxes.h"
+#include "scene/clock_random.h"
 
 using namespace powapon;
 

@@ -1,4 +1,4 @@
-#include "platform/qt_call_queue.h"
+#include "desktop/qt_call_queue.h"
 
 #include <QMetaObject>
 #include <utility>

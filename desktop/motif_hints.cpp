@@ -1,4 +1,4 @@
-#include "app/motif_hints.h"
+#include "desktop/motif_hints.h"
 
 namespace powapon {
 
