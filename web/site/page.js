@@ -57,6 +57,23 @@ async function fetchAppFolder() {
   return files.filter(([, bytes]) => bytes);
 }
 
+// What a start needs, had while the page waits for the click, so that the click only instantiates
+// the module: the module compiled, the app folder's files and the caption atlas. What could not be
+// had is asked for again at the next start.
+let prepared = null;
+function prepare() {
+  prepared ??= Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')])
+    .then(([wasm, files, atlas]) => {
+      if (!atlas) throw new Error('the caption atlas could not be had');
+      return { wasm, files, atlas };
+    })
+    .catch((error) => {
+      prepared = null;
+      throw error;
+    });
+  return prepared;
+}
+
 function writeAppFolder(FS, files) {
   FS.mkdirTree(`${PROGRAM_FOLDER}/cg`);
   FS.mkdirTree(`${PROGRAM_FOLDER}/dat`);
@@ -193,7 +210,7 @@ async function launch() {
   // Inside the gesture: the browser lets the music start only now.
   const audioContext = unlockAudio();
   try {
-    const [wasm, files, atlas] = await Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')]);
+    const { wasm, files, atlas } = await prepare();
     const program = new Program();
     const module = await createPowapon({
       audioContext,
@@ -204,7 +221,6 @@ async function launch() {
     });
     program.module = module;
     program.store = await openProfileStore(module, PROFILE_FOLDER);
-    if (!atlas) throw new Error('the caption atlas could not be had');
     await program.start(files, atlas);
     state = 'running';
   } catch (error) {
@@ -222,3 +238,4 @@ wireProfileTools({
 icon.addEventListener('dblclick', (event) => event.preventDefault());
 // The icon starts the program from here on.
 icon.disabled = false;
+prepare().catch(() => {});
