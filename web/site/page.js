@@ -91,6 +91,8 @@ class Program {
     this.timers = new Map();
     this.boxesOpen = 0;
     this.closing = false;
+    // A hidden page draws nothing; shown again, it draws the stage as it is by then.
+    this.repaintWhenShown = () => this.repaint();
   }
 
   // The page's side of the window, as the module calls it.
@@ -130,7 +132,7 @@ class Program {
   }
 
   repaint() {
-    if (!this.window) return;
+    if (!this.window || document.hidden) return;
     const stage = this.module._powapon_take_stage();
     if (!stage) return;
     this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
@@ -170,6 +172,7 @@ class Program {
     await this.call('powapon_form_create');
     this.window.show();
     module._powapon_shown();
+    document.addEventListener('visibilitychange', this.repaintWhenShown);
     this.repaint();
   }
 
@@ -195,6 +198,7 @@ class Program {
   }
 
   end() {
+    document.removeEventListener('visibilitychange', this.repaintWhenShown);
     this.module._powapon_end();
     icon.focus();
     for (const timer of [...this.timers.keys()]) this.stopTimer(timer);
