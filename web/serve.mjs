@@ -1,5 +1,6 @@
 // Serves a folder of plain files over HTTP on the loopback address, as any static host would,
-// compressed with brotli or gzip where the browser takes them and the file gains from them:
+// compressed with brotli or gzip where the browser takes them and the file gains from them, with
+// an entity tag by which the browser revalidates its copy:
 //   node web/serve.mjs ROOT [PORT]     (PORT 8000 by default; 0 picks a free one)
 // Prints "Serving ROOT at http://127.0.0.1:PORT/" once it listens.
 import { createServer } from 'node:http';
@@ -62,6 +63,21 @@ async function fileFor(root, url) {
 // Shared by every handler, so that each version of a file is compressed once.
 const coded = new CodedFiles();
 
+// A version of a file in one coding, by which a browser asks whether the copy it has is current.
+const entityTag = (info, coding) =>
+  `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}${coding === 'identity' ? '' : `-${coding}`}"`;
+
+const isCurrent = (request, tag) =>
+  (request.headers['if-none-match'] ?? '').split(',').some((given) => [tag, '*'].includes(given.trim().replace(/^W\//, '')));
+
+// The file's headers, and a 304 without the file when the browser's copy is current.
+function answerFresh(request, response, headers, info, coding) {
+  headers.ETag = entityTag(info, coding);
+  if (!isCurrent(request, headers.ETag)) return false;
+  response.writeHead(304, headers).end();
+  return true;
+}
+
 // Answers a request with the file of the folder `root` it names.
 export function siteHandler(folder) {
   const root = resolve(folder);
@@ -81,6 +97,7 @@ export function siteHandler(folder) {
       'Cache-Control': 'no-cache',
     };
     if (!compressed.has(extension)) {
+      if (answerFresh(request, response, headers, found.info, 'identity')) return;
       response.writeHead(200, { ...headers, 'Content-Length': found.info.size });
       if (request.method === 'HEAD') response.end();
       else createReadStream(found.file).pipe(response);
@@ -103,6 +120,7 @@ export function siteHandler(folder) {
       return;
     }
     if (name !== 'identity') headers['Content-Encoding'] = name;
+    if (answerFresh(request, response, headers, found.info, name)) return;
     response.writeHead(200, { ...headers, 'Content-Length': codings[name].length });
     response.end(request.method === 'HEAD' ? undefined : codings[name]);
   };

@@ -33,8 +33,8 @@ after(() => {
 });
 
 // node's fetch would take the coding apart and hide its bytes: a plain request instead.
-function get(path, acceptEncoding, method = 'GET') {
-  const headers = acceptEncoding === undefined ? {} : { 'Accept-Encoding': acceptEncoding };
+function get(path, acceptEncoding, method = 'GET', more = {}) {
+  const headers = { ...(acceptEncoding === undefined ? {} : { 'Accept-Encoding': acceptEncoding }), ...more };
   return new Promise((resolve, reject) => {
     const sent = httpRequest(`${base}${path}`, { method, headers }, (response) => {
       const chunks = [];
@@ -107,6 +107,42 @@ describe('a file that gains from compression', () => {
     } finally {
       writeFileSync(join(folder, 'page.js'), script);
     }
+  });
+});
+
+// The browser's copy revalidated: a current one gets no body, another coding's or an older
+// version's is sent again.
+describe('a copy the browser has', () => {
+  const ifNoneMatch = (path, coding, tag) => get(path, coding, 'GET', { 'If-None-Match': tag });
+
+  for (const [path, coding] of [['/page.js', 'br'], ['/page.js', 'gzip'], ['/page.js', undefined], ['/icon.png', 'br']]) {
+    test(`${path} in ${coding ?? 'no coding'}: current, it is not sent again`, async () => {
+      const sent = await get(path, coding);
+      assert.ok(sent.headers.etag, 'no entity tag');
+      for (const tag of [sent.headers.etag, `W/${sent.headers.etag}`, `"other", ${sent.headers.etag}`, '*']) {
+        const again = await ifNoneMatch(path, coding, tag);
+        assert.equal(again.status, 304, tag);
+        assert.equal(again.body.length, 0);
+        assert.equal(again.headers.etag, sent.headers.etag);
+      }
+    });
+  }
+
+  test("another coding's copy is sent again, in the coding asked for", async () => {
+    const { headers } = await get('/page.js', 'gzip');
+    const again = await ifNoneMatch('/page.js', 'br', headers.etag);
+    assert.equal(again.status, 200);
+    assert.equal(again.headers['content-encoding'], 'br');
+    assert.notEqual(again.headers.etag, headers.etag);
+  });
+
+  test("an older version's copy is sent again", async () => {
+    const { headers } = await get('/page.js', 'br');
+    const later = new Date(Date.now() + 10000);
+    utimesSync(join(folder, 'page.js'), later, later);
+    const again = await ifNoneMatch('/page.js', 'br', headers.etag);
+    assert.equal(again.status, 200);
+    assert.deepEqual(brotliDecompressSync(again.body), script);
   });
 });
 
