@@ -2,18 +2,19 @@
 // in the same run in the same engine:
 //   node bench/web/measure.mjs SITE_DIR BARE_DIR
 // Prints the time from the icon's activation to the window and to the first title frame, the bytes
-// the browser fetched before that frame and in all (with the gzip sizes of the site's files), and
+// the browser fetched before the activation, before that frame and in all (with the sizes of the
+// site's files as the server sends them, brotli or gzip), and
 // the CPU the browser's processes use at the title loop and from step 200 on, each over the bare
 // page's.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import { join, relative } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { gzipSync } from 'node:zlib';
 import { engine, launchBrowser } from '../../web/tests/browser/support/browser.mjs';
 import { framesOf, median, pageNow, waitForFrames, waitForQuiet } from '../../web/tests/browser/support/frame_log.mjs';
 import { closeProgram, kForm, kIcon, openDesktop, press, startProgram } from '../../web/tests/browser/support/program.mjs';
 import { startServer } from '../../web/tests/browser/support/static_server.mjs';
+import { CodedFiles } from '../../web/content_coding.mjs';
 
 const [siteDir, bareDir] = process.argv.slice(2);
 const rounds = Number(process.env.ROUNDS ?? 3);
@@ -141,18 +142,22 @@ async function fetchesEnd(proxy) {
   }
 }
 
-// A first visit on a fresh profile: the start's times and what was fetched before the first frame;
-// then a second start in the same page, with the module compiled and the files in the cache.
+// A first visit on a fresh profile: the start's times and what was fetched before the click and
+// before the first frame; then a second start in the same page, with the module compiled and the
+// files in the cache; then a later visit.
 function firstVisit(server, proxy) {
   server.initScripts = [markStart];
   return withBrowser(async (browser, page) => {
     proxy.log.length = 0;
     await openDesktop(page, proxy.url);
+    // The visitor clicks once the page has had what it fetches by itself.
+    await fetchesEnd(proxy);
     await startProgram(page);
     const [first] = await framesOf(page, 'title');
     const { activated, shown } = await startTimes(page);
-    const firstWall = (await page.evaluate(() => performance.timeOrigin)) + first.time;
-    const before = proxy.log.filter((r) => r.end <= firstWall);
+    const timeOrigin = await page.evaluate(() => performance.timeOrigin);
+    const before = proxy.log.filter((r) => r.end <= timeOrigin + first.time);
+    const beforeClick = proxy.log.filter((r) => r.end <= timeOrigin + activated);
     await fetchesEnd(proxy);
     const bytesAll = proxy.log.reduce((s, r) => s + r.bytes, 0);
 
@@ -164,7 +169,24 @@ function firstVisit(server, proxy) {
     await page.waitForSelector(kForm);
     const [again] = await waitForFrames(page, 'title', 1, since);
     const second = await startTimes(page);
+
+    // A later visit, once the service worker has kept the site: what it fetches from the network
+    // from its opening to the first frame, and the time from the click to that frame. (Chromium
+    // sends the navigation to the network while it starts the worker, and takes the worker's answer.)
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await fetchesEnd(proxy);
+    const fetchedBefore = proxy.log.length;
+    const later = await browser.revisit();
+    await openDesktop(later, proxy.url);
+    await startProgram(later);
+    const [laterFirst] = await framesOf(later, 'title');
+    const laterTimes = await startTimes(later);
+    const laterOrigin = await later.evaluate(() => performance.timeOrigin);
+    const laterFetched = proxy.log.slice(fetchedBefore).filter((r) => r.end <= laterOrigin + laterFirst.time);
     return {
+      laterFirstFrameMs: laterFirst.time - laterTimes.activated,
+      laterBytes: laterFetched.reduce((s, r) => s + r.bytes, 0),
+      laterPaths: laterFetched.map((r) => `${sitePath(r.path)}${r.worker ? ' (worker)' : ''}`),
       shownMs: shown - activated,
       firstFrameMs: first.time - activated,
       againShownMs: second.shown - second.activated,
@@ -173,6 +195,8 @@ function firstVisit(server, proxy) {
       pageBytesBefore: before.filter((r) => !r.worker).reduce((s, r) => s + r.bytes, 0),
       bytesAll,
       pathsBefore: before.filter((r) => !r.worker).map((r) => sitePath(r.path)),
+      bytesBeforeClick: beforeClick.reduce((s, r) => s + r.bytes, 0),
+      pathsBeforeClick: beforeClick.filter((r) => !r.worker).map((r) => sitePath(r.path)),
     };
   });
 }
@@ -219,24 +243,27 @@ function oursCpu(server, silent) {
   });
 }
 
-function siteFiles(dir) {
+// Each file of the site, raw and as the server sends it to a browser that takes brotli or gzip.
+async function siteFiles(dir) {
+  const coded = new CodedFiles();
   const files = [];
-  const walk = (d) => {
+  const walk = async (d) => {
     for (const entry of readdirSync(d, { withFileTypes: true })) {
       const path = join(d, entry.name);
-      if (entry.isDirectory()) walk(path);
+      if (entry.isDirectory()) await walk(path);
       else {
-        const gzip = gzipSync(readFileSync(path), { level: 9 }).length;
-        files.push({ path: relative(dir, path), raw: statSync(path).size, gzip });
+        const codings = await coded.codings(path, statSync(path));
+        const size = (name) => (codings[name] ?? codings.identity).length;
+        files.push({ path: relative(dir, path), raw: codings.identity.length, br: size('br'), gzip: size('gzip') });
       }
     }
   };
-  walk(dir);
+  await walk(dir);
   return files.sort((a, b) => b.raw - a.raw);
 }
 
 const kB = (bytes) => (bytes / 1024).toFixed(1);
-const fileRow = (f) => `  ${f.path.padEnd(40)} ${kB(f.raw).padStart(9)} ${kB(f.gzip).padStart(9)}`;
+const fileRow = (f) => `  ${f.path.padEnd(40)} ${kB(f.raw).padStart(9)} ${kB(f.br).padStart(9)} ${kB(f.gzip).padStart(9)}`;
 // A request's path as a file of the site.
 const sitePath = (url) => decodeURIComponent(new URL(url, 'http://host').pathname).slice(1) || 'index.html';
 // The spread of a set of figures about their median: (max - min) / median, as a percentage.
@@ -270,10 +297,13 @@ try {
     process.stderr.write(`${engine}: round ${round + 1} of ${rounds} done\n`);
   }
 
-  const files = siteFiles(siteDir);
+  const files = await siteFiles(siteDir);
+  const beforeClick = new Set(visits[0].pathsBeforeClick);
   const before = new Set(visits[0].pathsBefore);
   const sum = (list, key) => list.reduce((s, f) => s + f[key], 0);
   const fetchedFirst = files.filter((f) => before.has(f.path));
+  const fetchedBeforeClick = files.filter((f) => beforeClick.has(f.path));
+  const fetchedAfterClick = fetchedFirst.filter((f) => !beforeClick.has(f.path));
 
   console.log(`\n${engine}: ${rounds} rounds, medians (spread: half the range over the median); CPU of all the`);
   console.log(`browser's processes over ${runSeconds} s windows, the tests' observer of the stage out of the way.\n`);
@@ -292,16 +322,22 @@ try {
   timeRow('icon to first title frame, first visit (ms)', 'firstFrameMs');
   timeRow('icon to window shown, second start (ms)', 'againShownMs', 'shownMs');
   timeRow('icon to first title frame, second start (ms)', 'againFirstFrameMs', 'firstFrameMs');
+  timeRow('icon to first title frame, later visit (ms)', 'laterFirstFrameMs', 'firstFrameMs');
   const start = median(visits.map((v) => v.firstFrameMs)) - median(bares.map((v) => v.firstFrameMs));
   row('  first visit: first frame later than bare (ms)', start.toFixed(0), '', '', '300');
   const bareBytes = median(bares.map((v) => v.bytesAll));
   const bytesRow = (what, value, target = '') => row(what, kB(value), kB(bareBytes), (value / bareBytes).toFixed(0), target);
+  bytesRow('bytes fetched before the click (kB)', median(visits.map((v) => v.bytesBeforeClick)));
+  bytesRow('bytes fetched from the click to the first frame (kB)', median(visits.map((v) => v.bytesBefore - v.bytesBeforeClick)));
   bytesRow('bytes fetched before the first frame, all (kB)', median(visits.map((v) => v.bytesBefore)), '600');
   bytesRow('  by the page itself (kB)', median(visits.map((v) => v.pageBytesBefore)), '600');
-  row("  the page's files gzipped (kB)", kB(sum(fetchedFirst, 'gzip')), '', '');
+  row("  the page's files, brotli (kB)", kB(sum(fetchedFirst, 'br')), '', '');
+  row("  the page's files, gzip (kB)", kB(sum(fetchedFirst, 'gzip')), '', '');
   bytesRow('bytes fetched in all, first visit (kB)', median(visits.map((v) => v.bytesAll)));
+  bytesRow('bytes fetched by a later visit before its first frame (kB)', median(visits.map((v) => v.laterBytes)));
   row('site files, raw (kB)', kB(sum(files, 'raw')), '', '');
-  row('site files, gzipped (kB)', kB(sum(files, 'gzip')), '', '');
+  row('site files, brotli (kB)', kB(sum(files, 'br')), '', '');
+  row('site files, gzip (kB)', kB(sum(files, 'gzip')), '', '');
   const bareMs = bares.map((v) => v.cpu.ms);
   const b = median(bareMs);
   const cpuRow = (what, list) => {
@@ -319,9 +355,12 @@ try {
   const processRow = (what, list) => row(what, median(list.map((c) => c.processes)), median(bares.map((v) => v.cpu.processes)), '');
   processRow("  the browser's processes counted", cpu.title);
 
-  console.log('\nFetched by the page before the first frame (raw, gzipped kB):');
-  for (const f of fetchedFirst) console.log(fileRow(f));
-  console.log("\nThe site's ten largest files (raw, gzipped kB):");
+  console.log(`\nFetched by a later visit before its first frame: ${visits[0].laterPaths.join(', ') || 'nothing'}`);
+  console.log('\nFetched by the page before the click (raw, brotli, gzip kB):');
+  for (const f of fetchedBeforeClick) console.log(fileRow(f));
+  console.log('\nFetched by the page from the click to the first frame (raw, brotli, gzip kB):');
+  for (const f of fetchedAfterClick) console.log(fileRow(f));
+  console.log("\nThe site's ten largest files (raw, brotli, gzip kB):");
   for (const f of files.slice(0, 10)) console.log(fileRow(f));
 } finally {
   siteProxy.stop();

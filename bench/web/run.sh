@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The web edition's cost on loopback in each engine the page's tests drive (Debian's Chromium,
 # Firefox ESR and WebKitGTK, through the tests' own seam and server): the time from the icon to the
-# window and to the first title frame (first visit and a second start), the bytes fetched before it
-# and in all (with the gzip sizes of the site's files), and the browser's CPU at the title loop and
-# from step 200 on, each over a bare page with the same icon, window, canvas and three timers
-# (bare.html) measured in the same run in the same engine; the CPU once with the music playing
-# through Web Audio and once in a browser without it (silent).
+# window and to the first title frame (first visit, a second start and a later visit), the bytes
+# fetched before the click, from it to that frame and in all (with the sizes of the site's files as
+# the server sends them, brotli and gzip), and the browser's CPU at the title loop and from step
+# 200 on, each over a bare page with the same icon, window, canvas and three timers (bare.html)
+# measured in the same run in the same engine; the CPU once with the music playing through Web
+# Audio and once in a browser without it (silent).
 #
 # Targets: the first frame within 300 ms of start-up; at most 600 kB fetched before it; CPU at
 # most 1.2x the bare page's.

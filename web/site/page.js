@@ -57,6 +57,23 @@ async function fetchAppFolder() {
   return files.filter(([, bytes]) => bytes);
 }
 
+// What a start needs, had while the page waits for the click, so that the click only instantiates
+// the module: the module compiled, the app folder's files and the caption atlas. What could not be
+// had is asked for again at the next start.
+let prepared = null;
+function prepare() {
+  prepared ??= Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')])
+    .then(([wasm, files, atlas]) => {
+      if (!atlas) throw new Error('the caption atlas could not be had');
+      return { wasm, files, atlas };
+    })
+    .catch((error) => {
+      prepared = null;
+      throw error;
+    });
+  return prepared;
+}
+
 function writeAppFolder(FS, files) {
   FS.mkdirTree(`${PROGRAM_FOLDER}/cg`);
   FS.mkdirTree(`${PROGRAM_FOLDER}/dat`);
@@ -74,6 +91,8 @@ class Program {
     this.timers = new Map();
     this.boxesOpen = 0;
     this.closing = false;
+    // A hidden page draws nothing; shown again, it draws the stage as it is by then.
+    this.repaintWhenShown = () => this.repaint();
   }
 
   // The page's side of the window, as the module calls it.
@@ -113,7 +132,7 @@ class Program {
   }
 
   repaint() {
-    if (!this.window) return;
+    if (!this.window || document.hidden) return;
     const stage = this.module._powapon_take_stage();
     if (!stage) return;
     this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
@@ -153,6 +172,7 @@ class Program {
     await this.call('powapon_form_create');
     this.window.show();
     module._powapon_shown();
+    document.addEventListener('visibilitychange', this.repaintWhenShown);
     this.repaint();
   }
 
@@ -178,6 +198,7 @@ class Program {
   }
 
   end() {
+    document.removeEventListener('visibilitychange', this.repaintWhenShown);
     this.module._powapon_end();
     icon.focus();
     for (const timer of [...this.timers.keys()]) this.stopTimer(timer);
@@ -193,7 +214,7 @@ async function launch() {
   // Inside the gesture: the browser lets the music start only now.
   const audioContext = unlockAudio();
   try {
-    const [wasm, files, atlas] = await Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')]);
+    const { wasm, files, atlas } = await prepare();
     const program = new Program();
     const module = await createPowapon({
       audioContext,
@@ -204,7 +225,6 @@ async function launch() {
     });
     program.module = module;
     program.store = await openProfileStore(module, PROFILE_FOLDER);
-    if (!atlas) throw new Error('the caption atlas could not be had');
     await program.start(files, atlas);
     state = 'running';
   } catch (error) {
@@ -222,3 +242,4 @@ wireProfileTools({
 icon.addEventListener('dblclick', (event) => event.preventDefault());
 // The icon starts the program from here on.
 icon.disabled = false;
+prepare().catch(() => {});

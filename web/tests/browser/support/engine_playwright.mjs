@@ -19,6 +19,10 @@ const kChromiumFlags = [
   '--disable-quic',
 ];
 
+// Playwright holds every page of Chromium shown (it emulates the focus of each, which keeps its
+// page visible), and no call of its driver hides one; Firefox hides a page behind a tab in front.
+export const kChromiumCannotHide = "playwright keeps Chromium's pages shown: no call of its driver hides one";
+
 class PlaywrightPage extends PageBase {
   constructor(page) {
     super();
@@ -64,6 +68,18 @@ class PlaywrightPage extends PageBase {
   screenshot() {
     return this.page.screenshot();
   }
+
+  // A tab opened in front of the page hides it; show() closes that tab, and the page is in front again.
+  async hide() {
+    const opened = this.page.waitForEvent('popup');
+    await this.page.evaluate(() => void window.open('about:blank', '_blank'));
+    this.cover = await opened;
+  }
+
+  async show() {
+    await this.cover?.close();
+    this.cover = null;
+  }
 }
 
 // Each browser's environment carries a mark of its own, by which processIds() finds its processes.
@@ -87,6 +103,7 @@ async function launchChromium(viewport) {
     });
   let context = await launch();
   const browser = {
+    cannotHide: kChromiumCannotHide,
     page: new PlaywrightPage(context.pages()[0] ?? (await context.newPage())),
     // A later visit, after the browser was closed and started again on the same profile.
     async revisit() {

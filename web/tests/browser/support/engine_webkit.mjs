@@ -170,6 +170,16 @@ class WebKitPage extends PageBase {
     return this.session.screenshot();
   }
 
+  // The window minimized, which hides the page; show() gives it back its place and size.
+  async hide() {
+    this.shownRect = await this.session.windowRect();
+    await this.session.minimizeWindow();
+  }
+
+  show() {
+    return this.session.setWindowRect(this.shownRect);
+  }
+
   // The window sized so that its viewport is width x height.
   async setViewport({ width, height }) {
     await this.session.setWindowRect({ width, height });

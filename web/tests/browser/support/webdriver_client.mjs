@@ -71,6 +71,10 @@ export class WebDriverSession {
     return this.command('POST', '/window/rect', rect);
   }
 
+  minimizeWindow() {
+    return this.command('POST', '/window/minimize', {});
+  }
+
   quit() {
     return this.command('DELETE', '');
   }
