@@ -14,8 +14,6 @@
   const soundFontFile = '/default-GM.sf2';
   // The largest render FluidSynth is asked for: the stream's longest piece.
   const mostFrames = 4096;
-  // The stereo frames of a piece's buffer (the output's kPieceFrames).
-  const pieceFrames = 8192;
   // A splice is placed this far (12 ms) past where the listener is thought to be, so that it usually
   // reaches the worklet before its listener does and cuts the sound there exactly.
   const spliceLeadFrames = 256;
@@ -127,7 +125,9 @@
         const base = room(tables + 4 * planes.length * Math.max(frames, mostFrames));
         const placed = new Map(planes.map((plane, i) => [plane, base + tables + 4 * i * frames]));
         let samples = new Float32Array(memory.buffer);
-        for (const [plane, at] of placed) fluid.HEAPF32.set(samples.subarray(plane >> 2, (plane >> 2) + frames), at >> 2);
+        for (const [plane, at] of placed) {
+          fluid.HEAPF32.set(samples.subarray(plane >> 2, (plane >> 2) + frames), at >> 2);
+        }
         const table = fluid.HEAPU32;
         effectsPlanes.forEach((plane, i) => { table[(base >> 2) + i] = placed.get(plane); });
         dryPlanes.forEach((plane, i) => { table[(base >> 2) + effectsCount + i] = placed.get(plane); });
@@ -272,11 +272,12 @@
     const frames = music.music_piece_frames();
     let samples = null;
     if (frames > 0) {
-      samples = buffers.pop() ?? new Float32Array(2 * pieceFrames);
+      samples = buffers.pop() ?? new Float32Array(2 * music.music_piece_room());
       const at = music.music_piece() >> 2;
       samples.set(new Float32Array(music.memory.buffer, 4 * at, 2 * frames));
     }
-    const piece = { type: 'piece', at: music.music_piece_at(), frames, splice: !!music.music_piece_splice(), samples };
+    const splice = !!music.music_piece_splice();
+    const piece = { type: 'piece', at: music.music_piece_at(), frames, splice, lead: spliceLeadFrames, samples };
     worklet.postMessage(piece, samples ? [samples.buffer] : []);
   }
 

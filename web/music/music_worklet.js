@@ -60,17 +60,19 @@ class PowaponMusic extends AudioWorkletProcessor {
     }
   }
 
-  // A splice drops what is held from its first frame on; one that comes after the listener has
-  // passed that frame is heard from where the listener is, the stream's positions moved on with it.
-  take({ at, frames, splice, samples }) {
+  // A splice drops what is held from its first frame on. The worker places it a little (`lead`)
+  // past where it thinks the listener is; where it thought wrong, the splice is moved to where the
+  // listener is, or to `lead` past it, and where nothing is held it is heard at once.
+  take({ at, frames, splice, lead, samples }) {
     let from = at + this.offset;
     if (splice) {
+      // The splice is heard no later than `lead` frames from now, and never before now: the
+      // stream's positions move with it.
       const now = Math.ceil(this.played);
-      if (from < now) {
-        this.offset += now - from;
-        if (this.due >= 0) this.due += now - from;
-        from = now;
-      }
+      const spliced = this.count === 0 ? now : Math.min(Math.max(from, now), now + lead);
+      this.offset += spliced - from;
+      if (this.due >= 0) this.due += spliced - from;
+      from = spliced;
       this.dropFrom(from);
       this.rest = null;
     }

@@ -108,6 +108,8 @@ __attribute__((used)) int music_render(double listener) {
   return music->last.frames > 0 || music->last.splice ? 1 : 0;
 }
 __attribute__((used)) float* music_piece() { return music->piece; }
+// The most frames a piece holds.
+__attribute__((used)) int music_piece_room() { return powapon::AheadOutput::kPieceFrames; }
 __attribute__((used)) double music_piece_at() { return double(music->last.at); }
 __attribute__((used)) int music_piece_frames() { return music->last.frames; }
 __attribute__((used)) int music_piece_splice() { return music->last.splice ? 1 : 0; }
