@@ -165,6 +165,7 @@
       instance.exports._initialize();
       instance.exports.music_create();
       music = instance.exports;
+      postMessage({ type: 'ready' });
       run();
     } catch (error) {
       failed(error);

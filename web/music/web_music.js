@@ -65,12 +65,15 @@ mergeInto(LibraryManager.library, {
       if (music.failed || music.ended) return;
       console.error('ぽわぽん: no music:', reason);
       music.failed = true;
+      music.ready();
       _powapon_music_outcome(player, -1, 1);
     },
 
     heard: function (player, music, message) {
       if (music.ended) return;
-      if (message.type === 'outcome') {
+      if (message.type === 'ready') {
+        music.ready();
+      } else if (message.type === 'outcome') {
         _powapon_music_outcome(player, message.playId, message.failed);
       } else if (message.type === 'font-failed') {
         // The stream has failed the waiting play itself.
@@ -108,6 +111,9 @@ mergeInto(LibraryManager.library, {
     const music = {
       node: null, worker: null, waiting: [], failed: false, ended: false, posted: false, calls: 0, rested: false,
     };
+    // The node plays on the audio thread from the moment it is made: not before the worker has its
+    // synthesizer and the stream, or the music is known to fail.
+    const ready = new Promise((resolve) => (music.ready = resolve));
     PowaponMusic.players[player] = music;
     if (!context || !context.audioWorklet || typeof AudioWorkletNode === 'undefined' || typeof Worker === 'undefined') {
       music.failed = true;
@@ -155,7 +161,7 @@ mergeInto(LibraryManager.library, {
         );
       })
       .catch(failed);
-    shared.worklet
+    Promise.all([shared.worklet, ready])
       .then(() => {
         if (music.ended) return;
         const node = new AudioWorkletNode(context, 'powapon-music', { numberOfInputs: 0, outputChannelCount: [2] });

@@ -495,6 +495,7 @@ for (const [what, fault, reason] of [
     const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') }, {
       initScripts: [[brokenSynthesizer, fault]],
       held: ['music_stream.wasm', 'default-GM.sf2'],
+      tap: false,
     });
     await play(page, 'uu.mid');
     for (const hold of Object.values(page.held)) hold.release();
@@ -509,6 +510,7 @@ for (const [what, fault, reason] of [
     console.log(`${what}: the console has ${JSON.stringify(logged)}`);
     // Every open from here on fails, with no report.
     await play(page, 'uu.mid');
+    await startTap(page);
     const from = await contextFrame(page);
     const sound = await recording(page, from + page.rate / 2);
     assert.equal(levelOf(sound, from, from + page.rate / 2, page.rate), -Infinity);
