@@ -147,13 +147,29 @@ class PowaponMusic extends AudioWorkletProcessor {
     return true;
   }
 
+  // The quantum's frames straight from the pieces that hold them, silence where none does.
   copy(left, right) {
-    for (let i = 0; i < left.length; ++i) {
-      const at = this.played + i;
-      left[i] = this.sample(at, 0);
-      right[i] = this.sample(at, 1);
-      if (Math.abs(left[i]) > quietLevel || Math.abs(right[i]) > quietLevel) this.loudUntil = at + 1;
+    const start = this.played;
+    let i = 0;
+    for (let k = 0; k < this.count && i < left.length; ++k) {
+      const piece = this.pieces[(this.head + k) % mostPieces];
+      const end = Math.min(left.length, piece.at + piece.frames - start);
+      if (end <= i) continue;
+      const from = Math.min(Math.max(piece.at - start, i), left.length);
+      left.fill(0, i, from);
+      right.fill(0, i, from);
+      const samples = piece.samples;
+      for (let j = from, at = 2 * (start + from - piece.at); j < end; ++j, at += 2) {
+        const l = samples[at];
+        const r = samples[at + 1];
+        left[j] = l;
+        right[j] = r;
+        if (l > quietLevel || l < -quietLevel || r > quietLevel || r < -quietLevel) this.loudUntil = start + j + 1;
+      }
+      i = end;
     }
+    left.fill(0, i);
+    right.fill(0, i);
     this.played += left.length;
   }
 
