@@ -66,8 +66,7 @@ class PowaponMusic extends AudioWorkletProcessor {
   take({ at, frames, splice, lead, samples }) {
     let from = at + this.offset;
     if (splice) {
-      // The splice is heard no later than `lead` frames from now, and never before now: the
-      // stream's positions move with it.
+      // The stream's positions move with the splice.
       const now = Math.ceil(this.played);
       const spliced = this.count === 0 ? now : Math.min(Math.max(from, now), now + lead);
       this.offset += spliced - from;
