@@ -1,28 +1,44 @@
-// The page's side of mid_p (web_media_player.cpp): the player's AudioWorkletNode on the page's
-// AudioContext, the files it loads, and the messages between the player and its worklet.
+// The page's side of mid_p (web_media_player.cpp): for each player a worker that renders the music
+// ahead (music_worker.js) and an AudioWorkletNode on the page's AudioContext that plays it
+// (music_worklet.js), joined by a channel of their own; the files they load, the messages between
+// the player and its worker, and the context suspended while nothing can sound.
 mergeInto(LibraryManager.library, {
   $PowaponMusic: {
     players: {},
 
     // What every launch of the page shares, loaded once for the AudioContext on the first launch:
-    // the worklet's scripts, its wasm and the SoundFont.
+    // the scripts, the stream's wasm, the synthesizer and the SoundFont.
     shared: function (context) {
       if (context.powaponMusic) return context.powaponMusic;
       const folder = context.powaponMusicFolder || new URL('music/', document.baseURI).href;
-      const bytes = (name) =>
-        fetch(folder + name).then((response) => {
-          if (!response.ok) throw new Error(name + ': ' + response.status);
-          return response.arrayBuffer();
-        });
-      // Nothing of it is fetched before the program's first frame, which it would hold back.
+      // Nothing is fetched before the program's first frame, which it would hold back, unless the
+      // service worker keeps a copy from an earlier visit: then it goes at once, so that the music
+      // can start with the window. The synthesizer and the SoundFont are taken from that copy; the
+      // player's own files, small, from the server, so that they match the page.
       const afterFirstFrame = Module.firstFrame || Promise.resolve();
+      const kept = (name) =>
+        (globalThis.caches ? caches.match(folder + name) : Promise.resolve(undefined)).catch(() => undefined);
+      const answer = (name, response) => {
+        if (!response.ok) throw new Error(name + ': ' + response.status);
+        return response;
+      };
+      const own = (name) =>
+        kept(name)
+          .then((copy) => (copy ? null : afterFirstFrame))
+          .then(() => fetch(folder + name))
+          .then((response) => answer(name, response));
+      const keptOrFetched = (name) =>
+        kept(name)
+          .then((copy) => copy || afterFirstFrame.then(() => fetch(folder + name)))
+          .then((response) => answer(name, response));
+      const script = (response) =>
+        response.arrayBuffer().then((bytes) => URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' })));
       context.powaponMusic = {
-        // The processor first: it meets FluidSynth's runtime as that starts.
-        scripts: afterFirstFrame
-          .then(() => context.audioWorklet.addModule(folder + 'music_worklet.js'))
-          .then(() => context.audioWorklet.addModule(folder + 'libfluidsynth-2.4.6.js')),
-        wasm: afterFirstFrame.then(() => bytes('music_worklet.wasm')),
-        soundFont: afterFirstFrame.then(() => bytes('default-GM.sf2')),
+        worker: own('music_worker.js').then(script),
+        worklet: own('music_worklet.js').then(script).then((url) => context.audioWorklet.addModule(url)),
+        wasm: own('music_stream.wasm').then((response) => response.arrayBuffer()),
+        synth: keptOrFetched('libfluidsynth-2.4.6.js').then((response) => response.text()),
+        soundFont: keptOrFetched('default-GM.sf2').then((response) => response.arrayBuffer()),
       };
       // Whatever fails is met by the player that waits for it.
       for (const part of Object.values(context.powaponMusic)) part.catch(() => {});
@@ -30,23 +46,34 @@ mergeInto(LibraryManager.library, {
     },
 
     send: function (music, message) {
-      if (music.node) music.node.port.postMessage(message);
+      if (music.worker) music.worker.postMessage(message);
       else music.waiting.push(message);
     },
 
+    // A call of the player's, numbered, so that the worklet's word that nothing can sound is known
+    // to come after it.
+    call: function (music, message) {
+      music.calls += 1;
+      music.rested = false;
+      PowaponMusic.send(music, Object.assign({ call: music.calls }, message));
+    },
+
     // The music cannot be had: the play that waits fails, and every Open from here on throws. The
-    // visitor hears silence; the console says why (a worklet's own console is not shown by every
+    // visitor hears silence; the console says why (a worker's own console is not shown by every
     // browser).
     fail: function (player, music, reason) {
       if (music.failed || music.ended) return;
       console.error('ぽわぽん: no music:', reason);
       music.failed = true;
+      music.ready();
       _powapon_music_outcome(player, -1, 1);
     },
 
     heard: function (player, music, message) {
       if (music.ended) return;
-      if (message.type === 'outcome') {
+      if (message.type === 'ready') {
+        music.ready();
+      } else if (message.type === 'outcome') {
         _powapon_music_outcome(player, message.playId, message.failed);
       } else if (message.type === 'font-failed') {
         // The stream has failed the waiting play itself.
@@ -56,49 +83,99 @@ mergeInto(LibraryManager.library, {
         PowaponMusic.fail(player, music, message.reason);
       }
     },
+
+    // Nothing of any player can sound: the context is suspended, so that the browser's audio
+    // thread and the sound card may sleep, until the next play resumes it. The page's own
+    // suspension is no loss of the graph.
+    rest: function (context) {
+      const players = Object.values(PowaponMusic.players);
+      if (players.some((music) => !music.rested) || context.state !== 'running') return;
+      context.powaponResting = true;
+      context.suspend().catch(() => {});
+    },
+
+    // The context runs again once the resume is through (statechange); until then a suspension
+    // of the page's own that comes through first is still no loss.
+    wake: function (context) {
+      if (context.powaponResting) context.resume().catch(() => {});
+    },
+
+    // How long after a close, or a resume with nothing to sound, the context is suspended: as long
+    // as a stop takes to come to rest.
+    closedRestMs: 2000,
   },
 
   powapon_music_begin__deps: ['$PowaponMusic'],
   powapon_music_begin: function (player) {
     const context = Module.audioContext;
-    const music = { node: null, waiting: [], failed: false, ended: false, posted: false };
+    const music = {
+      node: null, worker: null, waiting: [], failed: false, ended: false, posted: false, calls: 0, rested: false,
+    };
+    // The node plays on the audio thread from the moment it is made: not before the worker has its
+    // synthesizer and the stream, or the music is known to fail.
+    const ready = new Promise((resolve) => (music.ready = resolve));
     PowaponMusic.players[player] = music;
-    if (!context || !context.audioWorklet || typeof AudioWorkletNode === 'undefined') {
+    if (!context || !context.audioWorklet || typeof AudioWorkletNode === 'undefined' || typeof Worker === 'undefined') {
       music.failed = true;
       return;
     }
     const shared = PowaponMusic.shared(context);
-    shared.scripts
+    const failed = (error) => PowaponMusic.fail(player, music, String(error));
+    const channel = new MessageChannel();
+
+    // The browser stops the graph (it suspends or interrupts the context) until a gesture resumes
+    // it: the play under way starts again from its beginning then. The worker hears whether the
+    // graph runs, to know where the listener is.
+    let running = context.state === 'running';
+    music.stateChanged = () => {
+      const now = context.state === 'running';
+      if (now) {
+        context.powaponResting = false;
+        // A gesture resumes a context with nothing to sound, too: it rests again.
+        setTimeout(() => PowaponMusic.rest(context), PowaponMusic.closedRestMs);
+      } else if (running && !context.powaponResting) {
+        PowaponMusic.send(music, { type: 'lose' });
+      }
+      if (now !== running) PowaponMusic.send(music, { type: 'context', running: now });
+      running = now;
+    };
+    context.addEventListener('statechange', music.stateChanged);
+
+    shared.worker
+      .then((url) => {
+        if (music.ended) return;
+        const worker = new Worker(url);
+        worker.onmessage = (event) => PowaponMusic.heard(player, music, event.data);
+        worker.onerror = (event) => {
+          event.preventDefault();
+          failed("the music's worker stopped: " + event.message);
+        };
+        worker.postMessage({ type: 'start', port: channel.port1, running }, [channel.port1]);
+        music.worker = worker;
+        for (const message of music.waiting.splice(0)) worker.postMessage(message);
+        shared.synth.then((source) => !music.ended && worker.postMessage({ type: 'synth', source }), failed);
+        shared.wasm.then((bytes) => !music.ended && worker.postMessage({ type: 'module', bytes }), failed);
+        shared.soundFont.then(
+          (bytes) => !music.ended && worker.postMessage({ type: 'font', bytes }),
+          () => !music.ended && worker.postMessage({ type: 'font', bytes: null }),
+        );
+      })
+      .catch(failed);
+    Promise.all([shared.worklet, ready])
       .then(() => {
         if (music.ended) return;
         const node = new AudioWorkletNode(context, 'powapon-music', { numberOfInputs: 0, outputChannelCount: [2] });
-        node.port.onmessage = (event) => PowaponMusic.heard(player, music, event.data);
-        node.onprocessorerror = () => PowaponMusic.fail(player, music, "the music's worklet stopped");
+        node.port.onmessage = ({ data }) => {
+          if (data.type !== 'rested' || music.ended || data.call !== music.calls) return;
+          music.rested = true;
+          PowaponMusic.rest(context);
+        };
+        node.onprocessorerror = () => failed("the music's worklet stopped");
+        node.port.postMessage({ type: 'channel', port: channel.port2 }, [channel.port2]);
         node.connect(context.destination);
         music.node = node;
-        // The browser stops the graph (it suspends or interrupts the context; the page never does)
-        // until a gesture resumes it: the play under way starts again from its beginning then.
-        let running = context.state === 'running';
-        music.stateChanged = () => {
-          if (context.state === 'running') {
-            running = true;
-          } else if (running && (context.state === 'suspended' || context.state === 'interrupted')) {
-            running = false;
-            node.port.postMessage({ type: 'lose' });
-          }
-        };
-        context.addEventListener('statechange', music.stateChanged);
-        shared.wasm.then(
-          (bytes) => !music.ended && node.port.postMessage({ type: 'module', bytes }),
-          (error) => PowaponMusic.fail(player, music, String(error)),
-        );
-        for (const message of music.waiting.splice(0)) node.port.postMessage(message);
-        shared.soundFont.then(
-          (bytes) => !music.ended && node.port.postMessage({ type: 'font', bytes }),
-          () => !music.ended && node.port.postMessage({ type: 'font', bytes: null }),
-        );
       })
-      .catch((error) => PowaponMusic.fail(player, music, String(error)));
+      .catch(failed);
   },
 
   powapon_music_end__deps: ['$PowaponMusic'],
@@ -106,11 +183,19 @@ mergeInto(LibraryManager.library, {
     const music = PowaponMusic.players[player];
     delete PowaponMusic.players[player];
     music.ended = true;
-    if (!music.node) return;
-    Module.audioContext.removeEventListener('statechange', music.stateChanged);
-    music.node.disconnect();
-    music.node.port.postMessage({ type: 'end' });
-    music.node.port.onmessage = null;
+    const context = Module.audioContext;
+    if (!context) return;
+    context.removeEventListener('statechange', music.stateChanged);
+    if (music.node) {
+      music.node.disconnect();
+      music.node.port.postMessage({ type: 'end' });
+      music.node.port.onmessage = null;
+    }
+    if (music.worker) {
+      music.worker.postMessage({ type: 'end' });
+      music.worker.onmessage = null;
+    }
+    setTimeout(() => PowaponMusic.rest(context), PowaponMusic.closedRestMs);
   },
 
   powapon_music_failed__deps: ['$PowaponMusic'],
@@ -121,13 +206,17 @@ mergeInto(LibraryManager.library, {
   powapon_music_open__deps: ['$PowaponMusic'],
   powapon_music_open: function (player, bytes, size) {
     const music = PowaponMusic.players[player];
-    PowaponMusic.send(music, { type: 'open', bytes: HEAPU8.slice(bytes, bytes + size).buffer });
+    PowaponMusic.call(music, { type: 'open', bytes: HEAPU8.slice(bytes, bytes + size).buffer });
   },
 
   powapon_music_call__deps: ['$PowaponMusic'],
   powapon_music_call: function (player, call, playId) {
     const music = PowaponMusic.players[player];
-    PowaponMusic.send(music, { type: ['close', 'play', 'stop', 'answered'][call], playId });
+    const type = ['close', 'play', 'stop', 'answered'][call];
+    // Called from a gesture's handler, as a press's play is, the resume is let through by every
+    // browser; from a timer, WebKit may keep it waiting until the next gesture (audio.js).
+    if (type === 'play' && Module.audioContext) PowaponMusic.wake(Module.audioContext);
+    PowaponMusic.call(music, { type, playId });
   },
 
   powapon_music_post__deps: ['$PowaponMusic'],

@@ -114,7 +114,7 @@ function piece(sound, from, to) {
 }
 function levelOf(sound, from, to, rate) {
   const { left, right } = piece(sound, from, to);
-  return rmsDb(left, right, rate);
+  return left.length ? rmsDb(left, right, rate) : -Infinity;
 }
 function peakOf(sound, from, to) {
   const { left, right } = piece(sound, from, to);
@@ -309,29 +309,10 @@ test('a tune asked for before the SoundFont is in starts from its beginning once
 function heldBack(file) {
   return { held: [file], release: async (page) => page.held[file].release(false) };
 }
-// The synthesizer's script, which the worklet loads past the page's routes: it fails to load once
-// the test calls window.releaseMissing.
-function synthesizerScriptMissing() {
-  const addModule = AudioWorklet.prototype.addModule;
-  AudioWorklet.prototype.addModule = function (url, options) {
-    if (!String(url).endsWith('/libfluidsynth-2.4.6.js')) return addModule.call(this, url, options);
-    return new Promise((resolve, reject) => {
-      window.releaseMissing = () => reject(new DOMException('the script is missing', 'AbortError'));
-    });
-  };
-}
-
 for (const [what, missing] of [
   ['without the SoundFont', heldBack('default-GM.sf2')],
-  ["without the worklet's wasm", heldBack('music_worklet.wasm')],
-  ['without the synthesizer', {
-    initScripts: [synthesizerScriptMissing],
-    release: async (page) => {
-      await page.waitForFunction(() => !!window.releaseMissing);
-      await page.evaluate(() => (window.releaseMissing(), true));
-    },
-    noNode: true,
-  }],
+  ["without the stream's wasm", heldBack('music_stream.wasm')],
+  ['without the synthesizer', heldBack('libfluidsynth-2.4.6.js')],
   ['without Web Audio', { initScripts: [withoutWebAudio], release: async () => {}, noNode: true, noContext: true }],
 ]) {
   test(`${what}, the player is silent and fails quietly`, async (t) => {
@@ -416,13 +397,13 @@ for (const [when, suspend, reportsBefore, gesture, gestureName] of [
     (page) => page.mouse.click(400, 300), 'a click'],
   // Suspended from the report's own event: the repeat that answers it meets the loss.
   ['as an end is reported', (page) => page.evaluate((suspend) => new Promise((resolve) => {
-    const { port } = window.powaponMusic.node;
+    const worker = window.powaponMusicWorker;
     const onOutcome = ({ data }) => {
       if (data.type !== 'outcome') return;
-      port.removeEventListener('message', onOutcome);
+      worker.removeEventListener('message', onOutcome);
       new Function(`return (${suspend})()`)().then(resolve);
     };
-    port.addEventListener('message', onOutcome);
+    worker.addEventListener('message', onOutcome);
   }), suspendContext.toString()), 1, (page) => page.keyboard.press('x'), 'a key press'],
 ]) {
   test(`a context the browser suspended ${when} plays the tune again from its beginning at ${gestureName}`,
@@ -482,19 +463,18 @@ test('the tune of the start is heard again at a press of the button once the bro
   assert.deepEqual(await errorsOf(page), []);
 });
 
-// An init script's source: FluidSynth in the worklet broken by the scripts given, run in the
-// worklet's scope just before and just after FluidSynth's own.
+// An init script: FluidSynth in the music's worker broken by the scripts given, run in the worker's
+// scope just before and just after FluidSynth's own, as the page is given its script.
 function brokenSynthesizer({ before, after }) {
-  const addModule = AudioWorklet.prototype.addModule;
-  const script = (source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  AudioWorklet.prototype.addModule = async function (url, options) {
-    if (!String(url).endsWith('/libfluidsynth-2.4.6.js')) return addModule.call(this, url, options);
-    if (before) await addModule.call(this, script(before));
-    await addModule.call(this, url, options);
-    if (after) await addModule.call(this, script(after));
+  const originalFetch = window.fetch;
+  window.fetch = async function (url, options) {
+    const response = await originalFetch.call(this, url, options);
+    if (!String(url).endsWith('/libfluidsynth-2.4.6.js')) return response;
+    const source = `${before ?? ''};\n${await response.text()};\n${after ?? ''};`;
+    return new Response(source, { headers: { 'Content-Type': 'text/javascript' } });
   };
 }
-const fluidCall = (name, body) => `AudioWorkletGlobalScope.wasmModule._${name} = () => { ${body} };`;
+const fluidCall = (name, body) => `Module._${name} = () => { ${body} };`;
 
 for (const [what, fault, reason] of [
   ["FluidSynth's wasm does not compile", {
@@ -514,10 +494,11 @@ for (const [what, fault, reason] of [
   }, 'a trap in the render'],
 ]) {
   test(`when ${what}, the play waiting fails silently and the page logs why`, async (t) => {
-    // The worklet's wasm and the SoundFont come once the play waits for them.
+    // The stream's wasm and the SoundFont come once the play waits for them.
     const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') }, {
       initScripts: [[brokenSynthesizer, fault]],
-      held: ['music_worklet.wasm', 'default-GM.sf2'],
+      held: ['music_stream.wasm', 'default-GM.sf2'],
+      tap: false,
     });
     await play(page, 'uu.mid');
     for (const hold of Object.values(page.held)) hold.release();
@@ -532,6 +513,7 @@ for (const [what, fault, reason] of [
     console.log(`${what}: the console has ${JSON.stringify(logged)}`);
     // Every open from here on fails, with no report.
     await play(page, 'uu.mid');
+    await startTap(page);
     const from = await contextFrame(page);
     const sound = await recording(page, from + page.rate / 2);
     assert.equal(levelOf(sound, from, from + page.rate / 2, page.rate), -Infinity);
@@ -539,3 +521,58 @@ for (const [what, fault, reason] of [
     assert.deepEqual(await errorsOf(page), []);
   });
 }
+
+// The context frame of the last sample louder than the threshold, before `until`.
+function lastLoud(sound, until, threshold) {
+  for (let i = Math.min(sound.left.length, until - sound.start) - 1; i >= 0; --i) {
+    if (Math.abs(sound.left[i]) > threshold || Math.abs(sound.right[i]) > threshold) return sound.start + i;
+  }
+  return null;
+}
+
+// Resolves with the context frame where the page's context stood still, once it is suspended.
+const suspendedAt = (page) =>
+  page
+    .waitForFunction(() => window.powaponMusic.context.state === 'suspended', null, { timeout: 15000, polling: 20 })
+    .then(() => contextFrame(page));
+
+test('once nothing can sound the context is suspended, and the next play resumes it', async (t) => {
+  const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') });
+  const { rate } = page;
+  // A play from a press, as a visitor's.
+  await page.evaluate(() => {
+    const button = document.createElement('button');
+    button.id = 'play';
+    button.textContent = 'play';
+    button.addEventListener('click', () => window.harness.play('uu.mid'));
+    document.body.append(button);
+  });
+  const rests = [];
+  for (const [what, silence] of [
+    ['a stop', () => play(page, 'not')],
+    ['the end of the player', () => page.evaluate(() => (window.harness.end(), true))],
+  ]) {
+    const played = await contextFrame(page);
+    await page.click('#play');
+    await recording(page, played + rate);
+    await silence();
+    const stoodStill = await suspendedAt(page);
+    const sound = await recording(page, stoodStill);
+    const last = lastLoud(sound, stoodStill, 1e-4);
+    assert.ok(last !== null && last > played, `nothing was heard before ${what}`);
+    const quiet = (stoodStill - last) / rate;
+    rests.push(`${quiet.toFixed(2)} s after ${what}`);
+    assert.ok(quiet <= 3, `the context is suspended ${quiet.toFixed(2)} s after the last sound, at ${what}`);
+    if (what === 'a stop') {
+      // The next play, from a press, resumes it, and the tune is heard.
+      await page.click('#play');
+      await runningAgain(page);
+      const from = await contextFrame(page);
+      const heard = await recording(page, from + rate);
+      const level = levelOf(heard, from, from + rate, rate);
+      assert.ok(level > -40, `uu.mid is not heard once the play resumed the context: RMS ${level} dB`);
+    }
+  }
+  console.log(`the context rested ${rests.join(', ')} (from the last sound louder than -80 dB)`);
+  assert.deepEqual(await errorsOf(page), []);
+});

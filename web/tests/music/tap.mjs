@@ -2,20 +2,28 @@
 // the page with the context frame where each piece began, and the outcomes its worklet reports.
 
 // An init script: the music's node and its context, kept in window.powaponMusic as the page makes
-// them, and the outcomes its worklet reports to the page (each with the worklet's frame), in
-// window.powaponMusicEvents.
+// them, its worker in window.powaponMusicWorker, and the outcomes the worker reports to the page
+// (each with the frame of the worklet's that told it), in window.powaponMusicEvents.
 export function captureMusicNode() {
   window.powaponMusicEvents = [];
+  const OriginalWorker = window.Worker;
+  if (OriginalWorker) {
+    window.Worker = class extends OriginalWorker {
+      constructor(url, options) {
+        super(url, options);
+        window.powaponMusicWorker = this;
+        this.addEventListener('message', ({ data }) => {
+          if (data.type === 'outcome') window.powaponMusicEvents.push({ ...data, time: performance.now() });
+        });
+      }
+    };
+  }
   const Original = window.AudioWorkletNode;
   if (!Original) return;
   window.AudioWorkletNode = class extends Original {
     constructor(context, name, options) {
       super(context, name, options);
-      if (name !== 'powapon-music') return;
-      window.powaponMusic = { node: this, context };
-      this.port.addEventListener('message', ({ data }) => {
-        if (data.type === 'outcome') window.powaponMusicEvents.push({ ...data, time: performance.now() });
-      });
+      if (name === 'powapon-music') window.powaponMusic = { node: this, context };
     }
   };
 }
@@ -84,11 +92,13 @@ export function contextFrame(page) {
   });
 }
 
-// Waits until the recording reaches the context frame; returns it from its first frame on as
-// { start, left, right } (Float32Arrays).
+// Waits until the recording reaches the context frame, or the context stands still (nothing more
+// can be recorded then); returns it from its first frame on as { start, left, right }
+// (Float32Arrays).
 export async function recording(page, untilFrame, timeout = 120000) {
   await page.waitForFunction((until) => {
     const pieces = window.powaponTap.pieces;
+    if (window.powaponMusic.context.state !== 'running') return true;
     return pieces.length && pieces[pieces.length - 1].start + 8192 >= until;
   }, untilFrame, { timeout, polling: 100 });
   const { start, left, right } = await page.evaluate(() => {
@@ -98,7 +108,7 @@ export async function recording(page, untilFrame, timeout = 120000) {
       pieces.forEach((piece, i) => all.set(piece[side], i * 8192));
       return Array.from(all);
     };
-    return { start: pieces[0].start, left: join('left'), right: join('right') };
+    return { start: pieces.length ? pieces[0].start : 0, left: join('left'), right: join('right') };
   });
   return { start, left: Float32Array.from(left), right: Float32Array.from(right) };
 }

@@ -1,6 +1,6 @@
-// The music's worklet module: the stream, its output and the synthesizer, driven by the worklet's
-// script (music_worklet.js) with the messages of the player in the page and the graph's render
-// quanta. Its outcomes go back to the script, which hands them to the page.
+// The music worker's module: the stream, its output and the synthesizer, driven by the worker's
+// script (music_worker.js) with the calls of the player in the page and what the worklet says it
+// has played. Its outcomes go back to the script, which hands them to the page.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,7 +11,7 @@
 #include "music/device/fluid_channel_synth.h"
 #include "music/music_stream.h"
 #include "music/tune_file.h"
-#include "web/music/worklet_output.h"
+#include "web/music/ahead_output.h"
 
 extern "C" {
 __attribute__((import_module("host"), import_name("outcome"))) void HostOutcome(double playId, int failed);
@@ -25,10 +25,11 @@ struct Music {
                        HostOutcome(double(playId), outcome == PlayOutcome::Failed ? 1 : 0);
                      },
                      nullptr};
-  WorkletOutput output{stream};
+  AheadOutput output{stream};
   std::vector<unsigned char> received;
   std::string failure;  // why the synthesizer could not be had
-  float planes[2][128];
+  float piece[2 * AheadOutput::kPieceFrames];
+  AheadOutput::Piece last;
 };
 
 Music* music = nullptr;
@@ -93,19 +94,36 @@ __attribute__((used)) void music_fail() { music->stream.Fail(); }
 // Why music_attach failed, as text.
 __attribute__((used)) const char* music_failure() { return music->failure.c_str(); }
 
-// The graph stopped and goes on afresh: a play under way starts again from its beginning, under its
-// own id, as on the desktop when its output is lost and another opens.
+// The worklet stopped and goes on afresh: a play under way starts again from its beginning, under
+// its own id, as on the desktop when its output is lost and another opens.
 __attribute__((used)) void music_lose() {
   music->stream.Lose();
   music->output.Lose();
 }
 
-// The planes of the next render quantum, left then right, 128 frames each.
-__attribute__((used)) float* music_planes() { return &music->planes[0][0]; }
-
-// Renders the next `frames` (at most 128) into the planes; 0 when nothing can sound.
-__attribute__((used)) int music_pull(int frames) {
-  return music->output.Pull(music->planes[0], music->planes[1], frames) ? 1 : 0;
+// Renders the next piece with the listener at `listener` at best guess; its frames (0 for none, as
+// for a splice alone) are at music_piece, interleaved. 1 when there is something to hand on.
+__attribute__((used)) int music_render(double listener) {
+  music->last = music->output.Next(music->piece, std::int64_t(listener));
+  return music->last.frames > 0 || music->last.splice ? 1 : 0;
 }
+__attribute__((used)) float* music_piece() { return music->piece; }
+// The most frames a piece holds.
+__attribute__((used)) int music_piece_room() { return powapon::AheadOutput::kPieceFrames; }
+__attribute__((used)) double music_piece_at() { return double(music->last.at); }
+__attribute__((used)) int music_piece_frames() { return music->last.frames; }
+__attribute__((used)) int music_piece_splice() { return music->last.splice ? 1 : 0; }
+
+// The worklet's listener has heard everything before upTo.
+__attribute__((used)) void music_heard(double upTo) { music->output.Heard(std::int64_t(upTo)); }
+
+// Where the worklet is to say it has reached next; -1 for nowhere.
+__attribute__((used)) double music_due() {
+  const auto due = music->output.NextDue();
+  return due ? double(*due) : -1.0;
+}
+
+// Nothing can sound until the next call: where the last piece ended, or -1 while something can.
+__attribute__((used)) double music_rest() { return music->output.AtRest() ? double(music->output.Written()) : -1.0; }
 
 }  // extern "C"

@@ -1,0 +1,355 @@
+// The music's worker: the stream's own wasm (stream_exports.cpp: the stream, its output and the
+// synthesizer's two channel sets) renders the music well ahead of the listener, through the
+// FluidSynth that js-synthesizer ships for the browser, and hands it in pieces to the worklet on the
+// audio thread, which only copies them out. The player in the page sends the files, the stream's
+// calls and the context's state; the stream's outcomes go back to it. The worklet says what it has
+// played and hands each piece's buffer back to be filled again.
+
+// FluidSynth's script declares its names in this scope's globals (run, start and the like): this
+// worker's own stay in a scope of their own.
+(() => {
+  // The rate the music is rendered at; a context at another rate hears it resampled by the worklet.
+  const musicRate = 22050;
+  // One SoundFont file in FluidSynth's file system.
+  const soundFontFile = '/default-GM.sf2';
+  // The largest render FluidSynth is asked for: the stream's longest piece.
+  const mostFrames = 4096;
+  // A splice is placed this far (12 ms) past where the listener is thought to be, so that it usually
+  // reaches the worklet before its listener does and cuts the sound there exactly.
+  const spliceLeadFrames = 256;
+
+  let fluid;
+  let music = null;
+  let worklet = null;
+  let ended = false;
+  const calls = [];
+  const buffers = [];
+  // Where the worklet's listener was when it last said, and when that was heard of here; whether the
+  // context runs, so that the listener moves on from there.
+  const listener = { upTo: 0, time: 0, running: false };
+  let frame = 0;  // the context frame of the worklet's last word
+  // Counts the losses: what the worklet said before the last one counts frames of the stream before.
+  let epoch = 0;
+  let callsDone = 0;
+  let told = { due: -1, rest: -1, call: -1 };
+  let rendering = false;
+
+  // FluidSynth's runtime, from its script's text: its Module is the global that the script declares,
+  // so one set up before it runs is the one it uses.
+  function loadFluid(source) {
+    return new Promise((resolve, reject) => {
+      self.Module = {
+        onAbort: (what) => reject(new Error(`FluidSynth stopped: ${what}`)),
+        onRuntimeInitialized: () => resolve(),
+      };
+      const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+      try {
+        importScripts(url);
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+      fluid = self.Module;
+      if (fluid.calledRun) resolve();
+    });
+  }
+
+  // FluidSynth's functions as the stream's wasm imports them: the same arguments, with what a
+  // pointer points at copied into FluidSynth's memory and back.
+  function fluidImports(memory) {
+    const scratch = { at: 0, size: 0 };
+    const room = (size) => {
+      if (scratch.size < size) {
+        if (scratch.at) fluid._free(scratch.at);
+        scratch.at = fluid._malloc(size);
+        scratch.size = size;
+      }
+      return scratch.at;
+    };
+    const bytes = (at, length) => new Uint8Array(memory.buffer, at, length);
+    const cString = (at) => {
+      const heap = new Uint8Array(memory.buffer);
+      let end = at;
+      while (heap[end]) ++end;
+      return heap.subarray(at, end + 1);
+    };
+    const withBytes = (from, call) => {
+      const copy = fluid._malloc(from.length);
+      fluid.HEAPU8.set(from, copy);
+      try {
+        return call(copy);
+      } finally {
+        fluid._free(copy);
+      }
+    };
+    const passed = {};
+    for (const name of ['new_fluid_settings', 'delete_fluid_settings', 'new_fluid_synth', 'delete_fluid_synth',
+      'fluid_synth_noteon', 'fluid_synth_noteoff', 'fluid_synth_key_pressure', 'fluid_synth_cc',
+      'fluid_synth_program_change', 'fluid_synth_channel_pressure', 'fluid_synth_pitch_bend',
+      'fluid_synth_pitch_wheel_sens', 'fluid_synth_bank_select', 'fluid_synth_all_sounds_off',
+      'fluid_synth_set_channel_type', 'fluid_synth_get_channel_preset', 'fluid_preset_get_banknum',
+      'fluid_synth_get_active_voice_count']) {
+      passed[name] = fluid['_' + name];
+    }
+    return {
+      ...passed,
+      fluid_set_log_function: (level) => {
+        fluid._fluid_set_log_function(level, 0, 0);
+        return 0;
+      },
+      fluid_settings_setnum: (settings, name, value) =>
+        withBytes(cString(name), (copy) => fluid._fluid_settings_setnum(settings, copy, value)),
+      fluid_settings_setint: (settings, name, value) =>
+        withBytes(cString(name), (copy) => fluid._fluid_settings_setint(settings, copy, value)),
+      fluid_synth_sfload: (synth, name, reset) =>
+        withBytes(cString(name), (copy) => fluid._fluid_synth_sfload(synth, copy, reset)),
+      fluid_synth_sysex: (synth, data, length, response, responseLength, handled, dryRun) =>
+        withBytes(bytes(data, length), (copy) => fluid._fluid_synth_sysex(synth, copy, length, 0, 0, 0, dryRun)),
+      fluid_synth_get_program: (synth, channel, font, bank, preset) => {
+        const out = room(12);
+        const result = fluid._fluid_synth_get_program(synth, channel, out, out + 4, out + 8);
+        const values = new Int32Array(memory.buffer);
+        const got = fluid.HEAP32.subarray(out >> 2, (out >> 2) + 3);
+        values[font >> 2] = got[0];
+        values[bank >> 2] = got[1];
+        values[preset >> 2] = got[2];
+        return result;
+      },
+      // The effects' buffers are the dry ones of their set: each distinct buffer is copied once, so
+      // FluidSynth mixes into one buffer what it mixes into one buffer here.
+      fluid_synth_process: (synth, frames, effectsCount, effects, dryCount, dry) => {
+        const pointers = new Uint32Array(memory.buffer);
+        const effectsPlanes = Array.from(pointers.subarray(effects >> 2, (effects >> 2) + effectsCount));
+        const dryPlanes = Array.from(pointers.subarray(dry >> 2, (dry >> 2) + dryCount));
+        const planes = [...new Set([...effectsPlanes, ...dryPlanes])];
+        const tables = 4 * (effectsCount + dryCount);
+        const base = room(tables + 4 * planes.length * Math.max(frames, mostFrames));
+        const placed = new Map(planes.map((plane, i) => [plane, base + tables + 4 * i * frames]));
+        let samples = new Float32Array(memory.buffer);
+        for (const [plane, at] of placed) {
+          fluid.HEAPF32.set(samples.subarray(plane >> 2, (plane >> 2) + frames), at >> 2);
+        }
+        const table = fluid.HEAPU32;
+        effectsPlanes.forEach((plane, i) => { table[(base >> 2) + i] = placed.get(plane); });
+        dryPlanes.forEach((plane, i) => { table[(base >> 2) + effectsCount + i] = placed.get(plane); });
+        const result = fluid._fluid_synth_process(synth, frames, effectsCount, base, dryCount, base + 4 * effectsCount);
+        samples = new Float32Array(memory.buffer);
+        for (const [plane, at] of placed) samples.set(fluid.HEAPF32.subarray(at >> 2, (at >> 2) + frames), plane >> 2);
+        return result;
+      },
+    };
+  }
+
+  let fluidReady = null;
+  let moduleBytes = null;
+
+  async function start() {
+    try {
+      await fluidReady;
+      let memory = null;
+      const imports = {
+        fluidsynth: fluidImports({ get buffer() { return memory.buffer; } }),
+        host: {
+          outcome: (playId, failed) => postMessage({ type: 'outcome', playId, failed, frame }),
+        },
+        wasi_snapshot_preview1: { proc_exit: () => { throw new Error('the music stopped'); } },
+      };
+      const module = await WebAssembly.compile(await moduleBytes);
+      // What the C library would only use to say it gave up.
+      for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+        imports[from] ??= {};
+        imports[from][name] ??= () => 0;
+      }
+      const instance = await WebAssembly.instantiate(module, imports);
+      if (ended) return;
+      memory = instance.exports.memory;
+      instance.exports._initialize();
+      instance.exports.music_create();
+      music = instance.exports;
+      postMessage({ type: 'ready' });
+      run();
+    } catch (error) {
+      failed(error);
+    }
+  }
+
+  // The music cannot go on: the page fails the waiting play and logs why.
+  function failed(error) {
+    music = null;
+    postMessage({ type: 'failed', reason: String(error) });
+  }
+
+  // Hands `bytes` to the stream's wasm, where the next call finds them.
+  function receiveBytes(bytes) {
+    const at = music.music_receive(bytes.length);
+    new Uint8Array(music.memory.buffer, at, bytes.length).set(bytes);
+  }
+
+  // The C string at `at` in the stream's memory, of ASCII.
+  function text(at) {
+    const heap = new Uint8Array(music.memory.buffer);
+    let end = at;
+    while (heap[end]) ++end;
+    return String.fromCharCode(...heap.subarray(at, end));
+  }
+
+  function attach(bytes) {
+    let reason;
+    try {
+      if (!bytes) throw new Error('no SoundFont');
+      if (!fluid.FS.analyzePath(soundFontFile).exists) fluid.FS.writeFile(soundFontFile, new Uint8Array(bytes));
+      receiveBytes(Uint8Array.from(soundFontFile, (c) => c.charCodeAt(0)));
+      if (music.music_attach()) return;
+      reason = text(music.music_failure());
+    } catch (error) {
+      reason = String(error);
+      music.music_fail();
+    }
+    postMessage({ type: 'font-failed', reason });
+  }
+
+  function run() {
+    if (!music) return;
+    try {
+      for (const call of calls.splice(0)) {
+        switch (call.type) {
+          case 'open': receiveBytes(new Uint8Array(call.bytes)); music.music_open(); break;
+          case 'close': music.music_close(); break;
+          case 'play': music.music_play(call.playId); break;
+          case 'stop': music.music_stop(); break;
+          case 'answered': music.music_answered(call.playId); break;
+          case 'font': attach(call.bytes); break;
+          case 'lose': lose(); break;
+        }
+        if (call.call) callsDone = call.call;
+      }
+    } catch (error) {
+      failed(error);
+      return;
+    }
+    render();
+  }
+
+  // The graph stood still (the browser suspended the context): what was handed on is forgotten, the
+  // worklet counts afresh from where its listener is, and the play under way starts again from its
+  // beginning.
+  function lose() {
+    music.music_lose();
+    epoch += 1;
+    worklet.postMessage({ type: 'lose', epoch });
+    listener.upTo = 0;
+    listener.time = performance.now();
+    told = { due: -1, rest: -1, call: -1 };
+  }
+
+  // Where the worklet's listener is now, at best guess.
+  function listenerNow() {
+    const since = listener.running ? ((performance.now() - listener.time) * musicRate) / 1000 : 0;
+    return Math.floor(listener.upTo + since);
+  }
+
+  // One piece at a time, each in a task of its own, so that a call that comes meanwhile is heard
+  // after one piece at most.
+  function render() {
+    if (rendering || !music || ended) return;
+    rendering = true;
+    setTimeout(renderPiece, 0);
+  }
+
+  function renderPiece() {
+    rendering = false;
+    if (!music || ended) return;
+    try {
+      if (music.music_render(listenerNow() + spliceLeadFrames)) {
+        handOn();
+        render();
+      }
+      tell();
+    } catch (error) {
+      failed(error);
+    }
+  }
+
+  function handOn() {
+    const frames = music.music_piece_frames();
+    let samples = null;
+    if (frames > 0) {
+      samples = buffers.pop() ?? new Float32Array(2 * music.music_piece_room());
+      const at = music.music_piece() >> 2;
+      samples.set(new Float32Array(music.memory.buffer, 4 * at, 2 * frames));
+    }
+    const splice = !!music.music_piece_splice();
+    const piece = { type: 'piece', at: music.music_piece_at(), frames, splice, lead: spliceLeadFrames, samples };
+    worklet.postMessage(piece, samples ? [samples.buffer] : []);
+  }
+
+  // The worklet is told where to say it has reached next, and where nothing more can sound.
+  function tell() {
+    const due = music.music_due();
+    if (due !== told.due) worklet.postMessage({ type: 'due', at: due });
+    const rest = music.music_rest();
+    if (rest !== told.rest || (rest >= 0 && callsDone !== told.call)) {
+      worklet.postMessage({ type: 'rest', at: rest, call: callsDone });
+    }
+    told = { due, rest, call: callsDone };
+  }
+
+  function played(message) {
+    if (message.samples) buffers.push(message.samples);
+    if (message.epoch !== epoch) return;
+    listener.upTo = message.upTo;
+    listener.time = performance.now();
+    frame = message.frame;
+    if (!music) return;
+    try {
+      music.music_heard(message.upTo);
+    } catch (error) {
+      failed(error);
+      return;
+    }
+    render();
+    tell();
+  }
+
+  function end() {
+    ended = true;
+    if (music) music.music_destroy();
+    music = null;
+    worklet?.close();
+    close();
+  }
+
+  self.onmessage = ({ data }) => {
+    switch (data.type) {
+      case 'start':
+        worklet = data.port;
+        worklet.onmessage = ({ data: message }) => played(message);
+        listener.running = data.running;
+        listener.time = performance.now();
+        break;
+      case 'synth':
+        try {
+          fluidReady = loadFluid(data.source);
+        } catch (error) {
+          fluidReady = Promise.reject(error);
+        }
+        fluidReady.catch(() => {});
+        if (moduleBytes) start();
+        break;
+      case 'module':
+        moduleBytes = data.bytes;
+        if (fluidReady) start();
+        break;
+      case 'context':
+        listener.upTo = listenerNow();
+        listener.time = performance.now();
+        listener.running = data.running;
+        break;
+      case 'end':
+        end();
+        break;
+      default:
+        calls.push(data);
+        run();
+    }
+  };
+})();
