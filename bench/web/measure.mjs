@@ -17,6 +17,7 @@ import { kIcon, press } from '../../web/tests/browser/support/program.mjs';
 import { startServer } from '../../web/tests/browser/support/static_server.mjs';
 import { startNullSink } from '../../web/tests/music/null_sink.mjs';
 import { cpuOver, gateObserver } from './cpu.mjs';
+import { launchDevtoolsChromium } from './devtools_chromium.mjs';
 import { noteFirstSound } from './first_sound.mjs';
 import { kLinks, startLink } from './link.mjs';
 
@@ -25,6 +26,7 @@ const benchDir = import.meta.dirname;
 const rounds = Number(process.env.ROUNDS ?? 5);
 const latencyRounds = Number(process.env.LATENCY_ROUNDS ?? 3);
 const runSeconds = Number(process.env.RUN_SECONDS ?? 10);
+const parts = (process.env.PARTS ?? 'cpu latency').split(/\s+/);
 const kClickAfterLoadMs = 1000;
 const kWaitMs = 300000;
 
@@ -95,7 +97,7 @@ async function withBrowser(fn) {
   }
 }
 
-// Opens the page, clicks its icon a second after the load event, as a visitor does, and waits for
+// Opens the page (in a browser of the seam's or of devtools_chromium.mjs), clicks its icon a second after the load event, as a visitor does, and waits for
 // the first frame and (where the page plays) the first sound: their times after the click (ms) and
 // on the wall clock.
 async function openAndClick(page, which) {
@@ -158,6 +160,28 @@ async function cpuRun(which) {
   });
 }
 
+// The CPU over a window at the title loop once the first sound is heard, in a headed Chromium, and
+// over one more with the tab behind another.
+async function hiddenRun(which) {
+  const { server, link, observed } = kPages[which];
+  server.initScripts = observed ? [markClick, noteFirstSound, gateObserver] : [markClick, noteFirstSound];
+  link.setLink(kLinks[0]);
+  await noteAddedBytes(which);
+  const browser = await launchDevtoolsChromium();
+  try {
+    await openAndClick(browser, which);
+    await link.quiet(1000);
+    if (observed) await browser.evaluate(() => window.benchObserve(false));
+    const shown = await cpuOver(browser, runSeconds);
+    await browser.hide();
+    await browser.waitForFunction(() => document.visibilityState === 'hidden');
+    const hidden = await cpuOver(browser, runSeconds);
+    return { shown, hidden };
+  } finally {
+    await browser.close();
+  }
+}
+
 const kB = (bytes) => (bytes / 1024).toFixed(0);
 const ms = (value) => (Number.isFinite(value) ? value.toFixed(0) : '-');
 // Half the range over the median, as a percentage.
@@ -165,41 +189,31 @@ const spread = (values) => `±${((50 * (Math.max(...values) - Math.min(...values
 const startedAt = Date.now();
 const elapsed = () => `${((Date.now() - startedAt) / 60000).toFixed(1)} min`;
 
-try {
-  const cpu = { bare: [], typical: [], toy: [] };
-  const order = Object.keys(cpu);
-  for (let round = 0; round < rounds; ++round) {
-    for (let i = 0; i < order.length; ++i) {
-      const which = order[(round + i) % order.length];
-      cpu[which].push(await cpuRun(which));
-    }
-    process.stderr.write(`${engine}: CPU round ${round + 1} of ${rounds} (${elapsed()})\n`);
-  }
-
-  const latency = {};
-  for (const link of kLinks) {
-    for (const which of ['toy', 'typical', 'bare']) latency[`${link.name}/${which}`] = [];
-    for (let round = 0; round < latencyRounds; ++round) {
-      for (const which of round % 2 ? ['typical', 'bare', 'toy'] : ['toy', 'typical', 'bare']) {
-        latency[`${link.name}/${which}`].push(await visits(which, link));
-      }
-      process.stderr.write(`${engine}: ${link.name} round ${round + 1} of ${latencyRounds} (${elapsed()})\n`);
-    }
-  }
-
+function printCpu(cpu) {
   console.log(`\n${engine}: CPU of all the browser's processes over ${runSeconds} s windows, medians of ${rounds} rounds`);
   console.log('(spread: half the range over the median, of the ratios of each round)\n');
-  const ratioRow = (what, a, b) => {
+  const ratioRow = (a, b) => {
     const ratios = a.map((x, i) => x.ms / b[i].ms);
     return `${median(ratios).toFixed(2)} ${spread(ratios)}`.padStart(14);
   };
   console.log(`${'CPU'.padEnd(28)} ${'toy/bare'.padStart(14)} ${'toy/typical'.padStart(14)} ${'typical/bare'.padStart(14)}`);
-  for (const [what, key] of [['title loop', 'title'], ['from step 200', 'end']]) {
+  const windows = [
+    ['title loop', 'title'],
+    ['from step 200', 'end'],
+    ['title loop, headed', 'shown'],
+    ['title loop, hidden tab', 'hidden'],
+  ];
+  for (const [what, key] of windows) {
+    if (!cpu.toy[0][key]) {
+      console.log(`${what.padEnd(28)} not measured: only Chromium is driven without the drivers' focus emulation`);
+      continue;
+    }
     const [toy, typical, bare] = ['toy', 'typical', 'bare'].map((w) => cpu[w].map((run) => run[key]));
-    console.log(`${what.padEnd(28)} ${ratioRow(what, toy, bare)} ${ratioRow(what, toy, typical)} ${ratioRow(what, typical, bare)}`);
+    console.log(`${what.padEnd(28)} ${ratioRow(toy, bare)} ${ratioRow(toy, typical)} ${ratioRow(typical, bare)}`);
   }
-  console.log(`${'in a hidden tab'.padEnd(28)} ${'not measured: the drivers keep every tab visible'}`);
+}
 
+function printLatency(latency) {
   console.log(`\n${engine}: ms from the click to the first frame and to the first sound, medians of ${latencyRounds} rounds;`);
   console.log('kB on the wire before them on the first visit; the click 1 s after the load event\n');
   const header = ['link', 'page', 'frame 1st', 'sound 1st', 'frame 2nd', 'sound 2nd', 'kB<frame', 'kB<sound'];
@@ -222,6 +236,34 @@ try {
       ]);
     }
   }
+}
+
+try {
+  const cpu = { bare: [], typical: [], toy: [] };
+  const order = Object.keys(cpu);
+  for (let round = 0; parts.includes('cpu') && round < rounds; ++round) {
+    for (let i = 0; i < order.length; ++i) {
+      const which = order[(round + i) % order.length];
+      const run = await cpuRun(which);
+      if (engine === 'chromium') Object.assign(run, await hiddenRun(which));
+      cpu[which].push(run);
+    }
+    process.stderr.write(`${engine}: CPU round ${round + 1} of ${rounds} (${elapsed()})\n`);
+  }
+
+  const latency = {};
+  for (const link of parts.includes('latency') ? kLinks : []) {
+    for (const which of ['toy', 'typical', 'bare']) latency[`${link.name}/${which}`] = [];
+    for (let round = 0; round < latencyRounds; ++round) {
+      for (const which of round % 2 ? ['typical', 'bare', 'toy'] : ['toy', 'typical', 'bare']) {
+        latency[`${link.name}/${which}`].push(await visits(which, link));
+      }
+      process.stderr.write(`${engine}: ${link.name} round ${round + 1} of ${latencyRounds} (${elapsed()})\n`);
+    }
+  }
+
+  if (parts.includes('cpu')) printCpu(cpu);
+  if (parts.includes('latency')) printLatency(latency);
   console.log(`\n${engine}: one run took ${elapsed()}`);
 } finally {
   await toyLink.stop();
