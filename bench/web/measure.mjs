@@ -97,9 +97,9 @@ async function withBrowser(fn) {
   }
 }
 
-// Opens the page (in a browser of the seam's or of devtools_chromium.mjs), clicks its icon a second after the load event, as a visitor does, and waits for
-// the first frame and (where the page plays) the first sound: their times after the click (ms) and
-// on the wall clock.
+// Opens the page (in a browser of the seam's or of devtools_chromium.mjs), clicks its icon a second
+// after the load event, as a visitor does, and waits for the first frame and (where the page plays)
+// the first sound: their times after the click (ms) and on the wall clock.
 async function openAndClick(page, which) {
   const { link, path, sound, firstFrame } = kPages[which];
   await page.goto(link.url + path);
