@@ -27,7 +27,7 @@ function freePort() {
 }
 
 // An X server of its own; resolves with its display once it takes clients.
-function startXvfb() {
+export function startXvfb() {
   const child = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1600x1200x24'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
