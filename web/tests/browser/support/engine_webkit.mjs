@@ -3,7 +3,7 @@
 // In automation mode WebKitGTK keeps a site's storage for its session alone, so a later visit is a
 // new visit in the same session.
 import { execFile, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -50,8 +50,42 @@ function stopChild(child) {
   return ended;
 }
 
+// Whether the process `pid` holds the socket that listens on the loopback's `port`.
+function listensOn(pid, port) {
+  const listening = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    let text = '';
+    try {
+      text = readFileSync(table, 'utf8');
+    } catch {}
+    for (const line of text.split('\n').slice(1)) {
+      const [, local, , state, , , , , , inode] = line.trim().split(/\s+/);
+      if (state === '0A' && local && parseInt(local.split(':')[1], 16) === port) listening.add(`socket:[${inode}]`);
+    }
+  }
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return listening.has(readlinkSync(`/proc/${pid}/fd/${fd}`));
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+// A driver on a port of its own. The port is free when it is picked, but another test's driver may
+// take it first: then ours cannot listen, and the one that answers is not ours, so it starts again.
 async function startDriver(display) {
-  const port = await freePort();
+  for (;;) {
+    const driver = await startDriverOn(display, await freePort());
+    if (driver) return driver;
+  }
+}
+
+async function startDriverOn(display, port) {
   const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11' };
   delete env.WAYLAND_DISPLAY;
   const child = spawn(browserPath('webkit-driver'), [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
@@ -59,11 +93,16 @@ async function startDriver(display) {
   child.stderr.on('data', (chunk) => (errors += chunk));
   const url = `http://127.0.0.1:${port}`;
   for (const until = Date.now() + 30000; ; ) {
-    if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended (${child.exitCode}): ${errors}`);
-    try {
-      if ((await fetch(`${url}/status`)).ok) break;
-    } catch {}
-    if (Date.now() > until) throw new Error('WebKitWebDriver did not answer within 30 s');
+    if (child.exitCode !== null) return null;
+    if (listensOn(child.pid, port)) {
+      try {
+        if ((await fetch(`${url}/status`)).ok) break;
+      } catch {}
+    }
+    if (Date.now() > until) {
+      await stopChild(child);
+      throw new Error(`WebKitWebDriver did not answer within 30 s: ${errors}`);
+    }
     await sleep(50);
   }
   return { url, pid: child.pid, stop: () => stopChild(child) };
