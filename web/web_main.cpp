@@ -1,6 +1,7 @@
 // The program's entry in the page: one window per module instance, made and driven by page.js.
-// Each handler of the window is an export of its own; the ones that may open a message box are
-// called asynchronously, as the box suspends them until it is closed.
+// Each handler of the window is an export of its own. The ones that may open a message box
+// (FormCreate, the press, the stage's click and FormClose) are called asynchronously, as the box
+// suspends them until it is closed; the timers open none and are called directly.
 #include <emscripten.h>
 
 #include <algorithm>
