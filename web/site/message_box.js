@@ -1,6 +1,8 @@
 // The program's modal message boxes: the caption "ぽわぽん", the text (a carriage return breaks the
 // line), the stop icon on an error report, and one "OK" button, which Enter and Escape press as
 // well; the box's close button closes it too.
+import { titleBar } from './title_bar.js';
+
 const TITLE = 'ぽわぽん';
 let boxes = 0;
 // The open boxes, the last one on top: it holds the focus until it is closed.
@@ -15,23 +17,6 @@ document.addEventListener('focusin', holdFocus);
 document.addEventListener('focusout', (event) => {
   if (!event.relatedTarget) setTimeout(holdFocus);
 });
-
-function titleBar(close) {
-  const bar = document.createElement('div');
-  bar.className = 'title-bar';
-  const caption = document.createElement('span');
-  caption.className = 'caption';
-  caption.textContent = TITLE;
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.className = 'close';
-  button.setAttribute('aria-label', '閉じる');
-  button.tabIndex = -1;
-  button.textContent = '×';
-  button.addEventListener('click', close);
-  bar.append(caption, button);
-  return bar;
-}
 
 function stopIcon() {
   const icon = document.createElement('img');
@@ -83,7 +68,7 @@ export function showBox(text, withStopIcon) {
     ok.addEventListener('click', close);
     buttons.append(ok);
 
-    box.append(titleBar(close), body, buttons);
+    box.append(titleBar(TITLE, close), body, buttons);
     box.addEventListener('keydown', (event) => {
       if (event.repeat && ['Enter', ' ', 'Escape'].includes(event.key)) event.preventDefault();
       else if (event.key === 'Enter' || event.key === 'Escape') {

@@ -1,18 +1,14 @@
 // The program's window as the page draws it: a fixed dialog frame with the caption and the close
 // button alone in its title bar, movable by the title bar; its client holds the stage and the
 // button "なんでもまほう！", which keeps the keyboard focus.
+import { element, titleBar } from './title_bar.js';
+
 const CAPTION = 'ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ';
 const BUTTON = 'なんでもまほう！';
 const STAGE_NAME = 'ステージ';
 // Where the window opens on the desktop, when it fits there.
 const LEFT = 277;
 const TOP = 128;
-
-function element(tag, properties = {}, attributes = {}) {
-  const made = Object.assign(document.createElement(tag), properties);
-  for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
-  return made;
-}
 
 function place(form, desktop) {
   const width = form.offsetWidth;
@@ -55,10 +51,7 @@ function ignoreRepeat(event) {
 // Builds the window, not yet shown. `on` has press, stageClick and close.
 export function makeWindow(desktop, on) {
   const form = element('div', { id: 'form1', className: 'frame', hidden: true }, { role: 'dialog', 'aria-label': CAPTION });
-  const bar = element('div', { className: 'title-bar' });
-  const close = element('button', { type: 'button', className: 'close', textContent: '×', tabIndex: -1 }, { 'aria-label': '閉じる' });
-  close.addEventListener('click', on.close);
-  bar.append(element('span', { className: 'caption', textContent: CAPTION }), close);
+  const bar = titleBar(CAPTION, on.close);
   movable(form, bar, desktop);
 
   const client = element('div', { className: 'client' });
