@@ -11,25 +11,21 @@ mergeInto(LibraryManager.library, {
     shared: function (context) {
       if (context.powaponMusic) return context.powaponMusic;
       const folder = context.powaponMusicFolder || new URL('music/', document.baseURI).href;
-      // Nothing is fetched before the program's first frame, which it would hold back, unless the
-      // service worker keeps a copy from an earlier visit: then it goes at once, so that the music
-      // can start with the window. The synthesizer and the SoundFont are taken from that copy; the
-      // player's own files, small, from the server, so that they match the page.
-      const afterFirstFrame = Module.firstFrame || Promise.resolve();
+      // The program starts only once the page has its core's files, and its first frame needs
+      // nothing more of the network: the music's files go at once, so that the music starts with
+      // the window, and hold nothing back. The synthesizer and the SoundFont are taken from the
+      // service worker's copy where it keeps one; the player's own files, small, from the server,
+      // so that they match the page.
       const kept = (name) =>
         (globalThis.caches ? caches.match(folder + name) : Promise.resolve(undefined)).catch(() => undefined);
       const answer = (name, response) => {
         if (!response.ok) throw new Error(name + ': ' + response.status);
         return response;
       };
-      const own = (name) =>
-        kept(name)
-          .then((copy) => (copy ? null : afterFirstFrame))
-          .then(() => fetch(folder + name))
-          .then((response) => answer(name, response));
+      const own = (name) => fetch(folder + name).then((response) => answer(name, response));
       const keptOrFetched = (name) =>
         kept(name)
-          .then((copy) => copy || afterFirstFrame.then(() => fetch(folder + name)))
+          .then((copy) => copy || fetch(folder + name))
           .then((response) => answer(name, response));
       const script = (response) =>
         response.arrayBuffer().then((bytes) => URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' })));

@@ -85,7 +85,6 @@ function writeAppFolder(FS, files) {
 // One run of the program, from the icon's activation to the window's close.
 class Program {
   constructor() {
-    this.firstFrame = new Promise((resolve) => (this.drewFirstFrame = resolve));
     this.module = null;
     this.store = null;
     this.timers = new Map();
@@ -137,7 +136,6 @@ class Program {
     if (!stage) return;
     this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
     this.window.nameStage(this.module.UTF8ToString(this.module._powapon_caption_shown()));
-    this.drewFirstFrame();
     keepSite();
   }
 
@@ -220,8 +218,6 @@ async function launch() {
       audioContext,
       instantiateWasm: instantiator(wasm),
       page: program.hooks(),
-      // The music's files follow the first frame.
-      firstFrame: program.firstFrame,
     });
     program.module = module;
     program.store = await openProfileStore(module, PROFILE_FOLDER);
