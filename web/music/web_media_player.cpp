@@ -21,8 +21,9 @@ void powapon_music_begin(powapon::WebMediaPlayer* player);
 void powapon_music_end(powapon::WebMediaPlayer* player);
 int powapon_music_failed(powapon::WebMediaPlayer* player);
 void powapon_music_open(powapon::WebMediaPlayer* player, const unsigned char* bytes, int size);
-// One of the calls below, for play `playId` where it names one.
-void powapon_music_call(powapon::WebMediaPlayer* player, int call, double playId);
+// The call named `call` ("close", "play", "stop" or "answered", as the worker knows them), for play
+// `playId` where it names one.
+void powapon_music_call(powapon::WebMediaPlayer* player, const char* call, double playId);
 // A turn of the event loop is wanted for the reports queued.
 void powapon_music_post(powapon::WebMediaPlayer* player);
 }
@@ -31,8 +32,6 @@ namespace powapon {
 
 class WebMediaPlayer final : public TMediaPlayer {
  public:
-  enum Call { kClose = 0, kPlay = 1, kStop = 2, kAnswered = 3 };
-
   WebMediaPlayer() { powapon_music_begin(this); }
   ~WebMediaPlayer() override { powapon_music_end(this); }
 
@@ -49,12 +48,12 @@ class WebMediaPlayer final : public TMediaPlayer {
     const PlayReports::Begun begun = reports_.Begin();
     if (begun.superseded) Queue(Entry{*begun.superseded, {}});
     lastPlayId_ = begun.id;
-    powapon_music_call(this, kPlay, double(begun.id));
+    powapon_music_call(this, "play", double(begun.id));
   }
 
   void Stop() override {
     if (!open_) throw std::runtime_error("no device open");
-    powapon_music_call(this, kStop, 0);
+    powapon_music_call(this, "stop", 0);
     if (auto aborted = reports_.Cut()) Queue(Entry{*aborted, {}});
   }
 
@@ -92,7 +91,7 @@ class WebMediaPlayer final : public TMediaPlayer {
   void Close() {
     if (!open_) return;
     open_ = false;
-    powapon_music_call(this, kClose, 0);
+    powapon_music_call(this, "close", 0);
     if (auto aborted = reports_.Cut()) Queue(Entry{*aborted, {}});
   }
 
@@ -104,7 +103,7 @@ class WebMediaPlayer final : public TMediaPlayer {
   // The report brought no repeat when the worklet learns of its delivery before a Play.
   void DeliverOne(const Learnt& learnt) {
     if (const auto value = reports_.Resolve(learnt.playId, learnt.outcome)) Report(*value);
-    powapon_music_call(this, kAnswered, double(learnt.playId));
+    powapon_music_call(this, "answered", double(learnt.playId));
   }
 
   bool open_ = false;

@@ -208,7 +208,7 @@ mergeInto(LibraryManager.library, {
   powapon_music_call__deps: ['$PowaponMusic'],
   powapon_music_call: function (player, call, playId) {
     const music = PowaponMusic.players[player];
-    const type = ['close', 'play', 'stop', 'answered'][call];
+    const type = UTF8ToString(call);
     // Called from a gesture's handler, as a press's play is, the resume is let through by every
     // browser; from a timer, WebKit may keep it waiting until the next gesture (audio.js).
     if (type === 'play' && Module.audioContext) PowaponMusic.wake(Module.audioContext);
