@@ -2,8 +2,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "tools/make_sound_font_subset/sound_font_file.h"
+#include "tools/make_sound_font_subset/sound_font_records.h"
 
 namespace sound_font_subset {
 namespace {
@@ -16,10 +19,10 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   bool AtEnd() const { return at_ == bytes_.size(); }
-  std::uint32_t Number(int size) {
-    const auto field = Take(std::size_t(size));
+  std::uint32_t Number(std::size_t size) {
+    const auto field = Take(size);
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | field[std::size_t(i)];
+    for (std::size_t i = size; i-- > 0;) value = value << 8 | field[i];
     return value;
   }
   std::string Id() {
@@ -32,18 +35,12 @@ class Reader {
     at_ += count;
     return field;
   }
-  template <std::size_t N>
-  std::array<std::uint8_t, N> Bytes() {
-    std::array<std::uint8_t, N> out;
-    const auto field = Take(N);
-    std::copy(field.begin(), field.end(), out.begin());
-    return out;
-  }
-  Name ReadName() {
-    Name name;
-    const auto field = Take(name.size());
-    std::memcpy(name.data(), field.data(), name.size());
-    return name;
+  template <typename Integer>
+  requires std::is_integral_v<Integer>
+  void Field(Integer& number) { number = Integer(Number(sizeof number)); }
+  template <typename Byte, std::size_t N>
+  void Field(std::array<Byte, N>& bytes) {
+    std::memcpy(bytes.data(), Take(N).data(), N);
   }
 
  private:
@@ -91,14 +88,18 @@ std::span<const std::uint8_t> ListBody(const Chunks& top, const std::string& typ
 }
 
 // The records of a table chunk, read one by one; at least the terminal one.
-template <typename Record, typename Read>
-std::vector<Record> Table(const Chunks& chunks, const std::string& id, std::size_t size, Read read) {
+template <typename Record>
+void ReadTable(const Chunks& chunks, const Table<Record>& table, SoundFontFile& font) {
+  const std::string id(table.id, 4);
   const auto body = chunks.Get(id);
-  if (body.size() % size != 0 || body.empty()) Refuse("a " + id + " chunk that its records do not fill");
+  if (body.size() % kRecordSize<Record> != 0 || body.empty()) Refuse("a " + id + " chunk that its records do not fill");
   Reader in(body);
-  std::vector<Record> records;
-  while (!in.AtEnd()) records.push_back(read(in));
-  return records;
+  std::vector<Record>& records = font.*table.records;
+  while (!in.AtEnd()) {
+    Record record{};
+    EachField(record, [&](auto&... fields) { (in.Field(fields), ...); });
+    records.push_back(record);
+  }
 }
 
 // Each record's first bag, generator or modulator runs on to the next record's: in order, and
@@ -118,22 +119,6 @@ void CheckNames(const std::vector<Generator>& generators, std::uint16_t type, st
     if (generators[i].type == type && generators[i].amount + 1u >= count) Refuse("a zone names a missing " + what);
   }
 }
-
-Bag ReadBag(Reader& in) {
-  Bag bag;
-  bag.generator = std::uint16_t(in.Number(2));
-  bag.modulator = std::uint16_t(in.Number(2));
-  return bag;
-}
-
-Generator ReadGenerator(Reader& in) {
-  Generator generator;
-  generator.type = std::uint16_t(in.Number(2));
-  generator.amount = std::uint16_t(in.Number(2));
-  return generator;
-}
-
-Modulator ReadModulator(Reader& in) { return in.Bytes<10>(); }
 
 }  // namespace
 
@@ -162,43 +147,7 @@ SoundFontFile ReadSoundFontFile(std::span<const std::uint8_t> bytes) {
   }
 
   const Chunks pdta = ReadChunks(ListBody(top, "pdta"));
-  font.presets = Table<PresetHeader>(pdta, "phdr", 38, [](Reader& in) {
-    PresetHeader header;
-    header.name = in.ReadName();
-    header.program = std::uint16_t(in.Number(2));
-    header.bank = std::uint16_t(in.Number(2));
-    header.bag = std::uint16_t(in.Number(2));
-    header.library = in.Number(4);
-    header.genre = in.Number(4);
-    header.morphology = in.Number(4);
-    return header;
-  });
-  font.presetBags = Table<Bag>(pdta, "pbag", 4, ReadBag);
-  font.presetModulators = Table<Modulator>(pdta, "pmod", 10, ReadModulator);
-  font.presetGenerators = Table<Generator>(pdta, "pgen", 4, ReadGenerator);
-  font.instruments = Table<InstrumentHeader>(pdta, "inst", 22, [](Reader& in) {
-    InstrumentHeader header;
-    header.name = in.ReadName();
-    header.bag = std::uint16_t(in.Number(2));
-    return header;
-  });
-  font.instrumentBags = Table<Bag>(pdta, "ibag", 4, ReadBag);
-  font.instrumentModulators = Table<Modulator>(pdta, "imod", 10, ReadModulator);
-  font.instrumentGenerators = Table<Generator>(pdta, "igen", 4, ReadGenerator);
-  font.samples = Table<SampleHeader>(pdta, "shdr", 46, [](Reader& in) {
-    SampleHeader header;
-    header.name = in.ReadName();
-    header.start = in.Number(4);
-    header.end = in.Number(4);
-    header.loopStart = in.Number(4);
-    header.loopEnd = in.Number(4);
-    header.rate = in.Number(4);
-    header.originalKey = std::uint8_t(in.Number(1));
-    header.correction = std::int8_t(in.Number(1));
-    header.link = std::uint16_t(in.Number(2));
-    header.type = std::uint16_t(in.Number(2));
-    return header;
-  });
+  std::apply([&](const auto&... tables) { (ReadTable(pdta, tables, font), ...); }, kTables);
 
   const auto bagOf = [](const auto& header) { return header.bag; };
   CheckRuns(font.presets, bagOf, font.presetBags.size(), "a preset's zones");
