@@ -48,6 +48,12 @@ fluid_settings_t* FluidChannelSynth::NewSettings() {
   return settings;
 }
 
+void FluidChannelSynth::AddSoundFont(const std::string& soundFont) {
+  if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+    throw std::runtime_error("the SoundFont cannot be loaded");
+  }
+}
+
 FluidChannelSynth::~FluidChannelSynth() {
   delete_fluid_synth(synth_);
   delete_fluid_settings(settings_);

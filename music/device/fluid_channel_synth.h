@@ -25,6 +25,11 @@ class FluidChannelSynth final : public ChannelSynth {
   // cannot make settings.
   static fluid_settings_t* NewSettings();
 
+  // Loads another SoundFont, in which presets are looked up first from here on: each channel takes
+  // its bank and program from it again, and the voices sounding now ring on as they were. Throws
+  // std::runtime_error when it cannot be loaded.
+  void AddSoundFont(const std::string& soundFont);
+
   void Send(int set, const ScoreEvent& event, const Score& score) override;
   void Reset(int set, bool silence) override;
   void SilenceAll() override;

@@ -1,5 +1,7 @@
-// The web edition's SoundFont, TimGM6mb cut down to what the tunes play, renders each shipped tune
-// sample for sample as the whole TimGM6mb does.
+// The web edition's SoundFonts, TimGM6mb cut down to what the tunes play, render each shipped tune
+// sample for sample as the whole TimGM6mb does: the title tune's from its own font alone, and from
+// that font with the font of both tunes loaded into the same synthesizer while it plays, as the
+// page loads them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,17 +29,28 @@ std::shared_ptr<const Tune> ShippedTune(const std::string& name) {
   return std::make_shared<const Tune>(ReadTune(std::string(POWAPON_APP_DIR "/dat/") + name));
 }
 
+// When a second SoundFont is loaded into the synthesizer.
+enum class Added { Never, BeforeTheFirstRound, InTheFirstRound, BetweenTheRounds };
+
+constexpr int kBlock = BackgroundPlay::kSynthBlock;
+
 // Two rounds back to back, each on a set of its own as the stream plays them, and the ringing of
-// the second: the four planes of every block, one block after another.
-std::vector<float> TwoRoundsAndTheirRinging(const std::string& soundFont, const std::shared_ptr<const Tune>& tune) {
+// the second: the four planes of every block, one block after another. The synthesizer starts with
+// `soundFont`, and loads `added` between two blocks as `when` says.
+std::vector<float> TwoRoundsAndTheirRinging(const std::string& soundFont, const std::shared_ptr<const Tune>& tune,
+                                            Added when = Added::Never, const std::string& added = {}) {
   FluidChannelSynth synth(soundFont);
   TuneRound first(tune, 0, 0);
   TuneRound second(tune, 1, first.End());
-  constexpr int kBlock = BackgroundPlay::kSynthBlock;
   const std::int64_t end = second.End() + BackgroundPlay::kRingOutFrames;
+  const std::int64_t addedAt = when == Added::BeforeTheFirstRound ? 0
+                               : when == Added::InTheFirstRound   ? first.End() / 2 / kBlock * kBlock
+                               : when == Added::BetweenTheRounds  ? second.Start()
+                                                                  : -1;
   std::vector<float> sound(std::size_t(end + kBlock) * 2 * ChannelSynth::kSets);
   std::size_t at = 0;
   for (std::int64_t frame = 0; frame < end; frame += kBlock, at += 4 * kBlock) {
+    if (frame == addedAt) synth.AddSoundFont(added);
     if (frame == second.Start()) synth.Reset(1, false);
     first.SendUntil(frame, synth);
     if (frame >= second.Start()) second.SendUntil(frame, synth);
@@ -54,8 +67,8 @@ double FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
   const auto [left, right] =
       std::mismatch(a.begin(), a.end(), b.begin(), [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
   if (left == a.end()) return -1;
-  const auto block = std::size_t(left - a.begin()) / (4 * BackgroundPlay::kSynthBlock);
-  return double(block * BackgroundPlay::kSynthBlock) / BackgroundPlay::kSampleRate;
+  const auto block = std::size_t(left - a.begin()) / (4 * kBlock);
+  return double(block * kBlock) / BackgroundPlay::kSampleRate;
 }
 
 double Peak(const std::vector<float>& sound) {
@@ -64,19 +77,34 @@ double Peak(const std::vector<float>& sound) {
   return peak;
 }
 
-class SiteSoundFontTest : public ::testing::TestWithParam<const char*> {};
+struct SiteCase {
+  const char* name;
+  const char* tune;
+  const char* soundFont;
+  Added when = Added::Never;
+};
+
+class SiteSoundFontTest : public ::testing::TestWithParam<SiteCase> {};
 
 TEST_P(SiteSoundFontTest, RendersTheTuneBitForBitAsTheWholeFontDoes) {
-  const auto tune = ShippedTune(GetParam());
+  const SiteCase& site = GetParam();
+  const auto tune = ShippedTune(site.tune);
   const std::vector<float> whole = TwoRoundsAndTheirRinging(POWAPON_SOUNDFONT, tune);
-  const std::vector<float> site = TwoRoundsAndTheirRinging(POWAPON_SITE_SOUNDFONT, tune);
+  const std::vector<float> cut = TwoRoundsAndTheirRinging(site.soundFont, tune, site.when, POWAPON_SITE_SOUNDFONT);
   ASSERT_GT(Peak(whole), 0.1);
-  EXPECT_LT(FirstDifference(whole, site), 0)
-      << "the site's SoundFont sounds otherwise from " << FirstDifference(whole, site) << " s on";
+  EXPECT_LT(FirstDifference(whole, cut), 0)
+      << "the site's SoundFont sounds otherwise from " << FirstDifference(whole, cut) << " s on";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tunes, SiteSoundFontTest, ::testing::Values("uu.mid", "88.mid"),
-                         [](const auto& param) { return std::string(param.param[0] == 'u' ? "uu" : "n88"); });
+INSTANTIATE_TEST_SUITE_P(
+    Tunes, SiteSoundFontTest,
+    ::testing::Values(
+        SiteCase{"uu", "uu.mid", POWAPON_SITE_SOUNDFONT}, SiteCase{"n88", "88.mid", POWAPON_SITE_SOUNDFONT},
+        SiteCase{"uuFromTheTitleFont", "uu.mid", POWAPON_SITE_TITLE_SOUNDFONT},
+        SiteCase{"uuWithBothLoadedInTheFirstRound", "uu.mid", POWAPON_SITE_TITLE_SOUNDFONT, Added::InTheFirstRound},
+        SiteCase{"uuWithBothLoadedBetweenTheRounds", "uu.mid", POWAPON_SITE_TITLE_SOUNDFONT, Added::BetweenTheRounds},
+        SiteCase{"n88WithBothLoaded", "88.mid", POWAPON_SITE_TITLE_SOUNDFONT, Added::BeforeTheFirstRound}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
