@@ -10,8 +10,6 @@
 (() => {
   // The rate the music is rendered at; a context at another rate hears it resampled by the worklet.
   const musicRate = 22050;
-  // One SoundFont file in FluidSynth's file system.
-  const soundFontFile = '/default-GM.sf2';
   // The largest render FluidSynth is asked for: the stream's longest piece.
   const mostFrames = 4096;
   // A splice is placed this far (12 ms) past where the listener is thought to be, so that it usually
@@ -33,6 +31,14 @@
   let callsDone = 0;
   let told = { due: -1, rest: -1, call: -1 };
   let rendering = false;
+  // The SoundFonts as they come, each with the tunes it holds all of (null: every tune), and the files
+  // of those loaded. The tunes that the loaded fonts hold all of: undefined before the first, null
+  // once they hold every tune or no more can come. Why the font for every tune could not be had.
+  const fonts = [];
+  let fontFiles = 0;
+  let heldTunes;
+  let lacking = null;
+  let openTune = null;
 
   // FluidSynth's runtime, from its script's text: its Module is the global that the script declares,
   // so one set up before it runs is the one it uses.
@@ -192,32 +198,61 @@
     return String.fromCharCode(...heap.subarray(at, end));
   }
 
-  function attach(bytes) {
+  // Loads a SoundFont that holds more than those loaded: the first attaches the synthesizer; a
+  // later one is loaded into it, ahead of the others, and a later one that holds less is not needed.
+  function load({ bytes, tunes }) {
+    if (heldTunes === null) return;
+    const first = heldTunes === undefined;
     let reason;
     try {
       if (!bytes) throw new Error('no SoundFont');
-      if (!fluid.FS.analyzePath(soundFontFile).exists) fluid.FS.writeFile(soundFontFile, new Uint8Array(bytes));
-      receiveBytes(Uint8Array.from(soundFontFile, (c) => c.charCodeAt(0)));
-      if (music.music_attach()) return;
+      fontFiles += 1;
+      const file = `/${fontFiles}.sf2`;
+      fluid.FS.writeFile(file, new Uint8Array(bytes));
+      receiveBytes(Uint8Array.from(file, (c) => c.charCodeAt(0)));
+      if (first ? music.music_attach() : music.music_add_font()) {
+        heldTunes = tunes;
+        return;
+      }
       reason = text(music.music_failure());
     } catch (error) {
       reason = String(error);
-      music.music_fail();
+      if (first) music.music_fail();
     }
-    postMessage({ type: 'font-failed', reason });
+    if (first) {
+      heldTunes = null;
+      postMessage({ type: 'font-failed', reason });
+    } else {
+      lacking = reason;
+    }
   }
 
+  // The tune open has a preset that the SoundFonts loaded lack: its play waits for the next.
+  function lacksPresets() {
+    return openTune !== null && heldTunes !== null && !heldTunes?.includes(openTune);
+  }
+
+  // The calls in order, up to a play that waits for a SoundFont; when the font for every tune could
+  // not be had, that play fails with the music.
   function run() {
     if (!music) return;
     try {
-      for (const call of calls.splice(0)) {
+      for (const font of fonts.splice(0)) load(font);
+      while (calls.length) {
+        const call = calls[0];
+        if (call.type === 'play' && lacksPresets()) {
+          if (lacking === null) break;
+          heldTunes = null;
+          music.music_fail();
+          postMessage({ type: 'font-failed', reason: lacking });
+        }
+        calls.shift();
         switch (call.type) {
-          case 'open': receiveBytes(new Uint8Array(call.bytes)); music.music_open(); break;
-          case 'close': music.music_close(); break;
+          case 'open': openTune = call.name; receiveBytes(new Uint8Array(call.bytes)); music.music_open(); break;
+          case 'close': openTune = null; music.music_close(); break;
           case 'play': music.music_play(call.playId); break;
           case 'stop': music.music_stop(); break;
           case 'answered': music.music_answered(call.playId); break;
-          case 'font': attach(call.bytes); break;
           case 'lose': lose(); break;
         }
         if (call.call) callsDone = call.call;
@@ -346,6 +381,10 @@
         break;
       case 'end':
         end();
+        break;
+      case 'font':
+        fonts.push(data);
+        run();
         break;
       default:
         calls.push(data);

@@ -27,7 +27,8 @@ struct Music {
                      nullptr};
   AheadOutput output{stream};
   std::vector<unsigned char> received;
-  std::string failure;  // why the synthesizer could not be had
+  FluidChannelSynth* synth = nullptr;  // the stream's, once attached
+  std::string failure;                 // why the synthesizer or a SoundFont could not be had
   float piece[2 * AheadOutput::kPieceFrames];
   AheadOutput::Piece last;
 };
@@ -79,7 +80,9 @@ __attribute__((used)) void music_answered(double playId) {
 __attribute__((used)) int music_attach() {
   const std::string soundFont(music->received.begin(), music->received.end());
   try {
-    music->stream.Attach(std::make_unique<powapon::FluidChannelSynth>(soundFont));
+    auto synth = std::make_unique<powapon::FluidChannelSynth>(soundFont);
+    music->synth = synth.get();
+    music->stream.Attach(std::move(synth));
   } catch (const std::exception& error) {
     music->failure = error.what();
     music->stream.Fail();
@@ -89,9 +92,22 @@ __attribute__((used)) int music_attach() {
   return 1;
 }
 
+// Another SoundFont for the attached synthesizer, received as the name of its file: 1 when it is
+// in, 0 when it could not be loaded (music_failure says why), which leaves the synthesizer as it was.
+__attribute__((used)) int music_add_font() {
+  const std::string soundFont(music->received.begin(), music->received.end());
+  try {
+    music->synth->AddSoundFont(soundFont);
+  } catch (const std::exception& error) {
+    music->failure = error.what();
+    return 0;
+  }
+  return 1;
+}
+
 __attribute__((used)) void music_fail() { music->stream.Fail(); }
 
-// Why music_attach failed, as text.
+// Why music_attach or music_add_font failed, as text.
 __attribute__((used)) const char* music_failure() { return music->failure.c_str(); }
 
 // The worklet stopped and goes on afresh: a play under way starts again from its beginning, under

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -20,7 +21,8 @@ extern "C" {
 void powapon_music_begin(powapon::WebMediaPlayer* player);
 void powapon_music_end(powapon::WebMediaPlayer* player);
 int powapon_music_failed(powapon::WebMediaPlayer* player);
-void powapon_music_open(powapon::WebMediaPlayer* player, const unsigned char* bytes, int size);
+// The tune `name` (its file's name, without the folder) of `size` bytes.
+void powapon_music_open(powapon::WebMediaPlayer* player, const char* name, const unsigned char* bytes, int size);
 // The call named `call` ("close", "play", "stop" or "answered", as the worker knows them), for play
 // `playId` where it names one.
 void powapon_music_call(powapon::WebMediaPlayer* player, const char* call, double playId);
@@ -39,7 +41,8 @@ class WebMediaPlayer final : public TMediaPlayer {
     Close();
     const Tune tune = ReadTune(FileName);
     if (powapon_music_failed(this)) throw std::runtime_error("no sound in this browser");
-    powapon_music_open(this, tune.bytes.data(), int(tune.bytes.size()));
+    const std::string name = std::filesystem::path(FileName).filename().string();
+    powapon_music_open(this, name.c_str(), tune.bytes.data(), int(tune.bytes.size()));
     open_ = true;
   }
 

@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
     players: {},
 
     // What every launch of the page shares, loaded once for the AudioContext on the first launch:
-    // the scripts, the stream's wasm, the synthesizer and the SoundFont.
+    // the scripts, the stream's wasm, the synthesizer and the SoundFonts.
     shared: function (context) {
       if (context.powaponMusic) return context.powaponMusic;
       const folder = context.powaponMusicFolder || new URL('music/', document.baseURI).href;
@@ -29,12 +29,17 @@ mergeInto(LibraryManager.library, {
           .then((response) => answer(name, response));
       const script = (response) =>
         response.arrayBuffer().then((bytes) => URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' })));
+      const soundFont = (name) => keptOrFetched(name).then((response) => response.arrayBuffer());
+      // The music starts from the title tune's SoundFont, small; the one for every tune is fetched as
+      // soon as that is in, so that the two do not share the link.
+      const titleSoundFont = soundFont('title-GM.sf2');
       context.powaponMusic = {
         worker: own('music_worker.js').then(script),
         worklet: own('music_worklet.js').then(script).then((url) => context.audioWorklet.addModule(url)),
         wasm: own('music_stream.wasm').then((response) => response.arrayBuffer()),
         synth: keptOrFetched('libfluidsynth-2.4.6.js').then((response) => response.text()),
-        soundFont: keptOrFetched('default-GM.sf2').then((response) => response.arrayBuffer()),
+        titleSoundFont,
+        soundFont: titleSoundFont.catch(() => {}).then(() => soundFont('default-GM.sf2')),
       };
       // Whatever fails is met by the player that waits for it.
       for (const part of Object.values(context.powaponMusic)) part.catch(() => {});
@@ -96,6 +101,9 @@ mergeInto(LibraryManager.library, {
       if (context.powaponResting) context.resume().catch(() => {});
     },
 
+    // The tunes that the title tune's SoundFont holds all of (tools/make_sound_font_subset/).
+    titleTunes: ['uu.mid'],
+
     // How long after a close, or a resume with nothing to sound, the context is suspended: as long
     // as a stop takes to come to rest.
     closedRestMs: 2000,
@@ -151,10 +159,17 @@ mergeInto(LibraryManager.library, {
         for (const message of music.waiting.splice(0)) worker.postMessage(message);
         shared.synth.then((source) => !music.ended && worker.postMessage({ type: 'synth', source }), failed);
         shared.wasm.then((bytes) => !music.ended && worker.postMessage({ type: 'module', bytes }), failed);
-        shared.soundFont.then(
-          (bytes) => !music.ended && worker.postMessage({ type: 'font', bytes }),
-          () => !music.ended && worker.postMessage({ type: 'font', bytes: null }),
-        );
+        // The worker is told which tunes each font holds all of (null: every tune).
+        const soundFonts = [
+          { loaded: shared.titleSoundFont, tunes: PowaponMusic.titleTunes },
+          { loaded: shared.soundFont, tunes: null },
+        ];
+        for (const font of soundFonts) {
+          font.loaded.then(
+            (bytes) => !music.ended && worker.postMessage({ type: 'font', bytes, tunes: font.tunes }),
+            () => !music.ended && worker.postMessage({ type: 'font', bytes: null, tunes: font.tunes }),
+          );
+        }
       })
       .catch(failed);
     Promise.all([shared.worklet, ready])
@@ -200,9 +215,9 @@ mergeInto(LibraryManager.library, {
   },
 
   powapon_music_open__deps: ['$PowaponMusic'],
-  powapon_music_open: function (player, bytes, size) {
+  powapon_music_open: function (player, name, bytes, size) {
     const music = PowaponMusic.players[player];
-    PowaponMusic.call(music, { type: 'open', bytes: HEAPU8.slice(bytes, bytes + size).buffer });
+    PowaponMusic.call(music, { type: 'open', name: UTF8ToString(name), bytes: HEAPU8.slice(bytes, bytes + size).buffer });
   },
 
   powapon_music_call__deps: ['$PowaponMusic'],

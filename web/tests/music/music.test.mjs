@@ -291,13 +291,14 @@ test('a stop, and the end of the player, leave nothing to hear', async (t) => {
   assert.deepEqual(await reportsOf(page), [kAborted], 'the stopped play was not reported aborted');
 });
 
-test('a tune asked for before the SoundFont is in starts from its beginning once it is', async (t) => {
-  const page = await harnessIn(t, { 'round.mid': roundTune }, { held: ['default-GM.sf2'] });
+test('a tune asked for before the SoundFonts are in starts from its beginning once they are', async (t) => {
+  // The font for every tune is asked for once the title tune's is in.
+  const page = await harnessIn(t, { 'round.mid': roundTune }, { held: ['title-GM.sf2'] });
   const played = await play(page, 'round.mid');
   const waited = await recording(page, played + page.rate);
   assert.equal(levelOf(waited, played, played + page.rate, page.rate), -Infinity, 'sound before the SoundFont');
   const releasedAt = await contextFrame(page);
-  page.held['default-GM.sf2'].release();
+  page.held['title-GM.sf2'].release();
   const { starts, seams } = await roundsHeard(page, releasedAt);
   console.log(`first round heard ${(((starts[0] - releasedAt) * 1000) / page.rate).toFixed(0)} ms after the ` +
     `SoundFont was let through; seam offsets ${seams.map((ms) => ms.toFixed(2)).join(', ')} ms`);
@@ -305,12 +306,47 @@ test('a tune asked for before the SoundFont is in starts from its beginning once
   assert.deepEqual((await reportsOf(page)).slice(0, 2), [kSuccessful, kSuccessful]);
 });
 
+// The title tune plays from its own SoundFont while the one for every tune is on its way; 88.mid,
+// which needs that one, waits for it in silence and plays once it is in, or fails with the music
+// when it cannot be had.
+for (const [what, served] of [['comes', true], ['cannot be had', false]]) {
+  test(`a tune that the title tune's SoundFont lacks waits for the second, which ${what}`, async (t) => {
+    const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid'), '88.mid': tuneOf('88.mid') }, {
+      held: ['default-GM.sf2'],
+    });
+    const { rate } = page;
+    const title = await play(page, 'uu.mid');
+    const titleLevel = levelOf(await recording(page, title + rate), title, title + rate, rate);
+    assert.ok(titleLevel > -40, `uu.mid is not heard before the second SoundFont: ${titleLevel} dB`);
+    const asked = await play(page, '88.mid');
+    const waited = await recording(page, asked + rate);
+    const waitedLevel = levelOf(waited, asked + rate / 10, asked + rate, rate);
+    assert.equal(waitedLevel, -Infinity, '88.mid is heard before its SoundFont');
+    assert.ok(!(await reportsOf(page)).includes(kFailure), 'the waiting play failed');
+    const releasedAt = await contextFrame(page);
+    page.held['default-GM.sf2'].release(served);
+    if (served) {
+      const sound = await recording(page, releasedAt + 3 * rate);
+      const level = levelOf(sound, releasedAt, releasedAt + 3 * rate, rate);
+      console.log(`88.mid once the second SoundFont is in: RMS ${level} dB over 3 s`);
+      assert.ok(level > -40, `88.mid is not heard once its SoundFont is in: ${level} dB`);
+      assert.ok(!(await reportsOf(page)).includes(kFailure));
+    } else {
+      await page.waitForFunction((failure) => window.harness.module.reports.some((report) => report.value === failure),
+        kFailure);
+      const from = await contextFrame(page);
+      const sound = await recording(page, from + rate / 2);
+      assert.equal(levelOf(sound, from, from + rate / 2, rate), -Infinity, 'sound without the second SoundFont');
+    }
+  });
+}
+
 // A file of the music's that cannot be had, once the test lets the request go on.
 function heldBack(file) {
   return { held: [file], release: async (page) => page.held[file].release(false) };
 }
 for (const [what, missing] of [
-  ['without the SoundFont', heldBack('default-GM.sf2')],
+  ['without the SoundFont', heldBack('title-GM.sf2')],
   ["without the stream's wasm", heldBack('music_stream.wasm')],
   ['without the synthesizer', heldBack('libfluidsynth-2.4.6.js')],
   ['without Web Audio', { initScripts: [withoutWebAudio], release: async () => {}, noNode: true, noContext: true }],
@@ -497,7 +533,7 @@ for (const [what, fault, reason] of [
     // The stream's wasm and the SoundFont come once the play waits for them.
     const page = await harnessIn(t, { 'uu.mid': tuneOf('uu.mid') }, {
       initScripts: [[brokenSynthesizer, fault]],
-      held: ['music_stream.wasm', 'default-GM.sf2'],
+      held: ['music_stream.wasm', 'title-GM.sf2'],
       tap: false,
     });
     await play(page, 'uu.mid');
