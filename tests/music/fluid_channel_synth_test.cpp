@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "music/sound_font.h"
 
@@ -39,6 +40,17 @@ TEST(FluidChannelSynthTest, PartMessageReachesThatPartsChannelInItsOwnSet) {
   score.sysex[7] = 0x00;  // back to a part that plays notes
   synth.Send(1, rhythm, score);
   EXPECT_EQ(synth.BankOf(1, 10), 0);
+}
+
+// A second SoundFont that will not load is refused with the reason, and the synthesizer plays on
+// from the first, its channels' presets as they were.
+TEST(FluidChannelSynthTest, ASecondSoundFontThatWillNotLoadLeavesTheFirst) {
+  const auto soundFont = FindSoundFont(kSoundFontFolder);
+  ASSERT_TRUE(soundFont) << "no SoundFont in " << kSoundFontFolder;
+  FluidChannelSynth synth(*soundFont);
+  EXPECT_THROW(synth.AddSoundFont("/nonexistent/more.sf2"), std::runtime_error);
+  EXPECT_EQ(synth.BankOf(0, 9), 128);
+  EXPECT_EQ(synth.BankOf(1, 0), 0);
 }
 
 }  // namespace
