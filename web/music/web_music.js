@@ -13,7 +13,7 @@ mergeInto(LibraryManager.library, {
       const folder = context.powaponMusicFolder || new URL('music/', document.baseURI).href;
       // The program starts only once the page has its core's files, and its first frame needs
       // nothing more of the network: the music's files go at once, so that the music starts with
-      // the window, and hold nothing back. The synthesizer and the SoundFont are taken from the
+      // the window, and hold nothing back. The synthesizer and the SoundFonts are taken from the
       // service worker's copy where it keeps one; the player's own files, small, from the server,
       // so that they match the page.
       const kept = (name) =>
