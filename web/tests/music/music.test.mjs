@@ -104,6 +104,11 @@ const play = (page, name) =>
     window.harness.play(name);
     return frame;
   }, name);
+// The page has fetched the SoundFont for every tune, which the tests' own tunes wait for: a test that
+// times a play waits for it first.
+const soundFontsFetched = (page) =>
+  page.waitForFunction(() =>
+    performance.getEntriesByType('resource').some((entry) => entry.name.endsWith('/music/default-GM.sf2')));
 const reportsOf = (page) => page.evaluate(() => window.harness.module.reports.map((report) => report.value));
 
 // The piece of a recording between two context frames.
@@ -197,6 +202,7 @@ for (const [rate, initScripts] of [
     const page = await harnessIn(t, { 'round.mid': roundTune }, { initScripts });
     if (!initScripts.length) assert.equal(page.rate, kMusicRate, 'the AudioContext does not run at the music rate');
     else assert.notEqual(page.rate, kMusicRate);
+    await soundFontsFetched(page);
     const played = await play(page, 'round.mid');
     const { starts, seams, levels } = await roundsHeard(page, played);
     const firstHeard = (((starts[0] - played) * 1000) / page.rate).toFixed(1);
@@ -245,6 +251,7 @@ test('an end that no repeat answers rings out alone, and then nothing sounds', a
 test('a new tune is heard within 100 ms of its Play', async (t) => {
   const page = await harnessIn(t, { 'held.mid': heldTune, '88.mid': tuneOf('88.mid') });
   const { rate } = page;
+  await soundFontsFetched(page);
   const started = await play(page, 'held.mid');
   await recording(page, started + rate);
   const switched = await play(page, '88.mid');
