@@ -35,6 +35,7 @@ function newContext() {
     }
   }
   made.powaponMusicFolder = new URL('./', import.meta.url).href;
+  made.powaponMusicFacts = powaponMusicFacts;
   return made;
 }
 
