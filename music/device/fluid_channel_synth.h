@@ -1,10 +1,9 @@
 #pragma once
 
-#include <fluidsynth.h>
-
 #include <string>
 
 #include "music/channel_synth.h"
+#include "music/device/fluidsynth_interface.h"
 #include "music/part_sysex.h"
 
 namespace powapon {

@@ -1,8 +1,8 @@
 #include "music/device/quiet_fluidsynth.h"
 
-#include <fluidsynth.h>
-
 #include <mutex>
+
+#include "music/device/fluidsynth_interface.h"
 
 namespace powapon {
 

@@ -22,6 +22,8 @@ class AheadOutput {
   static constexpr int kPieceFrames = 8192;
   // After a restart, a short piece that is heard at once.
   static constexpr int kFirstFrames = BackgroundPlay::kFirstFrames;
+  // The worklet hands the pieces on in Web Audio's render quanta, this many frames each.
+  static constexpr int kQuantumFrames = 128;
 
   struct Piece {
     std::int64_t at = 0;

@@ -1,6 +1,7 @@
 // The page's sound: one AudioContext for the page, at the music's own rate where the browser can
-// run one at it. The music's files lie beside this script.
-const musicRate = 22050;
+// run one at it. The music's files lie beside this script; the build declares the music's facts
+// (powaponMusicFacts) in front of it.
+const musicRate = powaponMusicFacts.rate;
 let context;
 
 // Call inside the gesture that launches the program: the context is made on the first call and
@@ -34,6 +35,7 @@ function newContext() {
     }
   }
   made.powaponMusicFolder = new URL('./', import.meta.url).href;
+  made.powaponMusicFacts = powaponMusicFacts;
   return made;
 }
 

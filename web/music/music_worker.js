@@ -6,12 +6,13 @@
 // played and hands each piece's buffer back to be filled again.
 
 // FluidSynth's script declares its names in this scope's globals (run, start and the like): this
-// worker's own stay in a scope of their own.
+// worker's own stay in a scope of their own. The build declares the music's facts
+// (powaponMusicFacts) in front of it.
 (() => {
   // The rate the music is rendered at; a context at another rate hears it resampled by the worklet.
-  const musicRate = 22050;
+  const musicRate = powaponMusicFacts.rate;
   // The largest render FluidSynth is asked for: the stream's longest piece.
-  const mostFrames = 4096;
+  const mostFrames = powaponMusicFacts.mostFrames;
   // A splice is placed this far (12 ms) past where the listener is thought to be, so that it usually
   // reaches the worklet before its listener does and cuts the sound there exactly.
   const spliceLeadFrames = 256;
@@ -59,9 +60,10 @@
     });
   }
 
-  // FluidSynth's functions as the stream's wasm imports them: the same arguments, with what a
-  // pointer points at copied into FluidSynth's memory and back.
-  function fluidImports(memory) {
+  // The adapters of FluidSynth's functions that take a pointer: the same arguments, with what a
+  // pointer points at copied into FluidSynth's memory and back. Every other function that the
+  // stream's wasm imports (fluidsynth_imports.h) is FluidSynth's own, passed straight on.
+  function fluidAdapters(memory) {
     const scratch = { at: 0, size: 0 };
     const room = (size) => {
       if (scratch.size < size) {
@@ -87,17 +89,7 @@
         fluid._free(copy);
       }
     };
-    const passed = {};
-    for (const name of ['new_fluid_settings', 'delete_fluid_settings', 'new_fluid_synth', 'delete_fluid_synth',
-      'fluid_synth_noteon', 'fluid_synth_noteoff', 'fluid_synth_key_pressure', 'fluid_synth_cc',
-      'fluid_synth_program_change', 'fluid_synth_channel_pressure', 'fluid_synth_pitch_bend',
-      'fluid_synth_pitch_wheel_sens', 'fluid_synth_bank_select', 'fluid_synth_all_sounds_off',
-      'fluid_synth_set_channel_type', 'fluid_synth_get_channel_preset', 'fluid_preset_get_banknum',
-      'fluid_synth_get_active_voice_count']) {
-      passed[name] = fluid['_' + name];
-    }
     return {
-      ...passed,
       fluid_set_log_function: (level) => {
         fluid._fluid_set_log_function(level, 0, 0);
         return 0;
@@ -145,6 +137,44 @@
     };
   }
 
+  // What the stream's wasm imports, each by its name: FluidSynth's functions (through their adapters
+  // where they take a pointer), the stream's outcomes, and what the C library asks of its system only
+  // when it gives up. An import that nothing here provides stops the music before it starts.
+  function importsOf(module, memory) {
+    const provided = {
+      fluidsynth: fluidAdapters(memory),
+      host: {
+        outcome: (playId, failed) => postMessage({ type: 'outcome', playId, failed, frame }),
+      },
+      env: { emscripten_notify_memory_growth: () => {} },
+      wasi_snapshot_preview1: {
+        proc_exit: () => {
+          throw new Error('the music stopped');
+        },
+        fd_write: (fd, vectors, count, written) => {
+          const words = new Uint32Array(memory.buffer);
+          let said = '';
+          let total = 0;
+          for (let i = 0; i < count; ++i) {
+            const [at, length] = words.subarray((vectors >> 2) + 2 * i, (vectors >> 2) + 2 * i + 2);
+            said += new TextDecoder().decode(new Uint8Array(memory.buffer, at, length));
+            total += length;
+          }
+          if (said.trim()) console.error("the music's module:", said.trim());
+          words[written >> 2] = total;
+          return 0;
+        },
+      },
+    };
+    const imports = {};
+    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+      const found = provided[from]?.[name] ?? (from === 'fluidsynth' ? fluid['_' + name] : undefined);
+      if (typeof found !== 'function') throw new Error(`the music's module imports ${from}.${name}, which is missing`);
+      (imports[from] ??= {})[name] = found;
+    }
+    return imports;
+  }
+
   let fluidReady = null;
   let moduleBytes = null;
 
@@ -152,20 +182,8 @@
     try {
       await fluidReady;
       let memory = null;
-      const imports = {
-        fluidsynth: fluidImports({ get buffer() { return memory.buffer; } }),
-        host: {
-          outcome: (playId, failed) => postMessage({ type: 'outcome', playId, failed, frame }),
-        },
-        wasi_snapshot_preview1: { proc_exit: () => { throw new Error('the music stopped'); } },
-      };
       const module = await WebAssembly.compile(await moduleBytes);
-      // What the C library would only use to say it gave up.
-      for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-        imports[from] ??= {};
-        imports[from][name] ??= () => 0;
-      }
-      const instance = await WebAssembly.instantiate(module, imports);
+      const instance = await WebAssembly.instantiate(module, importsOf(module, { get buffer() { return memory.buffer; } }));
       if (ended) return;
       memory = instance.exports.memory;
       instance.exports._initialize();

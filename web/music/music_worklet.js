@@ -2,16 +2,17 @@
 // ahead, copying it out quantum by quantum (resampled where the context runs at another rate), and
 // tells the worker how far its listener has got: each piece's buffer goes back once it has played,
 // and the spot the worker asked to hear of is reported as soon as it is passed. The page hands it
-// its channel to the worker and is told once nothing can sound any more.
+// its channel to the worker and is told once nothing can sound any more. The build declares the
+// music's facts (powaponMusicFacts) in front of it.
 
 // The rate the music is rendered at.
-const musicRate = 22050;
+const musicRate = powaponMusicFacts.rate;
 // The most pieces held at once: the worker keeps some three seconds ahead, in pieces of 8192 frames
 // (and a first one of 2048 after each splice).
 const mostPieces = 32;
-// Once nothing can sound, the page may suspend the context this long (2 s) after the last sound
-// louder than this was handed on.
-const quietFrames = 2 * musicRate;
+// Once nothing can sound, the page may suspend the context once the last sound louder than this
+// was handed on as long ago as the last notes ring out (2 s).
+const quietFrames = powaponMusicFacts.ringOutFrames;
 const quietLevel = 1e-4;
 
 class PowaponMusic extends AudioWorkletProcessor {

@@ -85,10 +85,17 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Nothing of any player can sound: the context is suspended, so that the browser's audio
-    // thread and the sound card may sleep, until the next play resumes it. The page's own
-    // suspension is no loss of the graph.
-    rest: function (context) {
+    // Whether the context rests is decided here alone. Once every player's worklet has said that
+    // nothing can sound since its player's last call, and the context runs, it is suspended, so that
+    // the browser's audio thread and the sound card may sleep, until the next play wakes it; the
+    // page's own suspension is no loss of the graph. A worklet's word is met at once; a close or a
+    // resume, which no worklet will speak of, once a stop would have rung out.
+    mayRest: function (context, { soon = false } = {}) {
+      if (soon) {
+        const facts = context.powaponMusicFacts;
+        setTimeout(() => PowaponMusic.mayRest(context), (1000 * facts.ringOutFrames) / facts.rate);
+        return;
+      }
       const players = Object.values(PowaponMusic.players);
       if (players.some((music) => !music.rested) || context.state !== 'running') return;
       context.powaponResting = true;
@@ -104,9 +111,17 @@ mergeInto(LibraryManager.library, {
     // The tunes that the title tune's SoundFont holds all of (tools/make_sound_font_subset/).
     titleTunes: ['uu.mid'],
 
-    // How long after a close, or a resume with nothing to sound, the context is suspended: as long
-    // as a stop takes to come to rest.
-    closedRestMs: 2000,
+    // The context runs, resumed by a play, a gesture or the browser: a gesture's resume finds
+    // nothing to sound, too, and the context rests again.
+    resumed: function (context) {
+      context.powaponResting = false;
+      PowaponMusic.mayRest(context, { soon: true });
+    },
+
+    // Whether the context stands still because it rests, not because the browser stopped it.
+    resting: function (context) {
+      return !!context.powaponResting;
+    },
   },
 
   powapon_music_begin__deps: ['$PowaponMusic'],
@@ -134,10 +149,8 @@ mergeInto(LibraryManager.library, {
     music.stateChanged = () => {
       const now = context.state === 'running';
       if (now) {
-        context.powaponResting = false;
-        // A gesture resumes a context with nothing to sound, too: it rests again.
-        setTimeout(() => PowaponMusic.rest(context), PowaponMusic.closedRestMs);
-      } else if (running && !context.powaponResting) {
+        PowaponMusic.resumed(context);
+      } else if (running && !PowaponMusic.resting(context)) {
         PowaponMusic.send(music, { type: 'lose' });
       }
       if (now !== running) PowaponMusic.send(music, { type: 'context', running: now });
@@ -179,7 +192,7 @@ mergeInto(LibraryManager.library, {
         node.port.onmessage = ({ data }) => {
           if (data.type !== 'rested' || music.ended || data.call !== music.calls) return;
           music.rested = true;
-          PowaponMusic.rest(context);
+          PowaponMusic.mayRest(context);
         };
         node.onprocessorerror = () => failed("the music's worklet stopped");
         node.port.postMessage({ type: 'channel', port: channel.port2 }, [channel.port2]);
@@ -206,7 +219,7 @@ mergeInto(LibraryManager.library, {
       music.worker.postMessage({ type: 'end' });
       music.worker.onmessage = null;
     }
-    setTimeout(() => PowaponMusic.rest(context), PowaponMusic.closedRestMs);
+    PowaponMusic.mayRest(context, { soon: true });
   },
 
   powapon_music_failed__deps: ['$PowaponMusic'],

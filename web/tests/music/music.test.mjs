@@ -11,14 +11,15 @@ import { waitForFrames } from '../browser/support/frame_log.mjs';
 import { siteDir } from '../browser/support/paths.mjs';
 import { closeProgram, errorsOf, kButton, openDesktop, startProgram } from '../browser/support/program.mjs';
 import { startServer } from '../browser/support/static_server.mjs';
+import { musicFacts } from './music_facts.mjs';
 import { startNullSink } from './null_sink.mjs';
 import { midiFile, rmsDb } from './sound_files.mjs';
 import { captureMusicNode, contextFrame, recording, startTap } from './tap.mjs';
 
 const buildDir = process.env.POWAPON_BUILD ?? join(siteDir, '..');
 const harnessPage = process.env.POWAPON_MUSIC_HARNESS ?? 'web/music/tests/harness/index.html';
-const kMusicRate = 22050;
-const kReportAheadFrames = 26 * 64;
+const kMusicRate = musicFacts.rate;
+const kReportAheadFrames = musicFacts.reportAheadFrames;
 const kSuccessful = 0;
 const kAborted = 2;
 const kFailure = 3;
@@ -223,7 +224,7 @@ for (const [rate, initScripts] of [
     const expected = (kReportAheadFrames * page.rate) / kMusicRate;
     const ahead = events.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
     console.log(`ends reported ${ahead.map((frames) => ((frames * 1000) / page.rate).toFixed(1)).join(', ')} ms ahead`);
-    for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * 128, `reported ${frames} frames ahead`);
+    for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * musicFacts.quantumFrames, `reported ${frames} frames ahead`);
     assert.deepEqual(await errorsOf(page), []);
   });
 }
@@ -479,7 +480,7 @@ for (const [when, suspend, reportsBefore, gesture, gestureName] of [
       console.log(`after the gesture, ends reported ${ahead.map((frames) => ((frames * 1000) / rate).toFixed(1))
         .join(', ')} ms ahead of the next round`);
       assert.equal(ahead.length, 3, 'an end is not reported');
-      for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * 128, `reported ${frames} frames ahead`);
+      for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * musicFacts.quantumFrames, `reported ${frames} frames ahead`);
       const reports = await reportsOf(page);
       assert.deepEqual(reports.slice(0, reportsBefore + 3), Array(reportsBefore + 3).fill(kSuccessful));
       assert.deepEqual(await errorsOf(page), []);
@@ -527,6 +528,8 @@ for (const [what, fault, reason] of [
         return Promise.reject(new WebAssembly.CompileError('a broken synthesizer'));
       };`,
   }, 'a broken synthesizer'],
+  ["FluidSynth lacks a function that the stream's module imports", { after: 'delete Module._fluid_synth_cc;' },
+    'fluidsynth.fluid_synth_cc'],
   ['FluidSynth refuses the SoundFont', { after: fluidCall('fluid_synth_sfload', 'return -1;') },
     'the SoundFont cannot be loaded'],
   ['FluidSynth traps as it loads the SoundFont', {

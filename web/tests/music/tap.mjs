@@ -1,6 +1,8 @@
 // A recorder on the music's graph: everything the music's node hands to the AudioContext, kept in
 // the page with the context frame where each piece began, and the outcomes its worklet reports.
 
+import { musicFacts } from './music_facts.mjs';
+
 // An init script: the music's node and its context, kept in window.powaponMusic as the page makes
 // them, its worker in window.powaponMusicWorker, and the outcomes the worker reports to the page
 // (each with the frame of the worklet's that told it), in window.powaponMusicEvents.
@@ -40,7 +42,7 @@ class PowaponTap extends AudioWorkletProcessor {
   process(inputs) {
     const [left, right] = inputs[0];
     if (this.filled === 0) this.start = currentFrame;
-    const frames = 128;
+    const frames = ${musicFacts.quantumFrames};
     // A node that is gone leaves the input without channels: silence.
     this.left.fill(0, this.filled, this.filled + frames);
     this.right.fill(0, this.filled, this.filled + frames);

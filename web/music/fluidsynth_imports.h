@@ -1,7 +1,9 @@
-// The part of FluidSynth's interface that the synthesizer of the music's worklet uses. The functions
-// are not linked in: the worklet's wasm imports each one, under its own name, from the worklet's
-// script, which hands it on to the FluidSynth that js-synthesizer ships for the browser (2.4.6),
-// translating what the pointers point at between the two modules' memories.
+// The part of FluidSynth's interface that the synthesizer of the music's worker uses, stated here
+// alone. The functions are not linked in: the worker's wasm imports each one that it calls, under its
+// own name, from the worker's script (music_worker.js), which hands it on to the FluidSynth that
+// js-synthesizer ships for the browser (2.4.6). A function that takes a pointer has an adapter
+// there that copies what it points at between the two modules' memories; an import the script
+// cannot provide fails the music, and the page logs its name.
 #pragma once
 
 #define FLUIDSYNTH_API __attribute__((import_module("fluidsynth")))
