@@ -40,6 +40,8 @@
   let heldTunes;
   let lacking = null;
   let openTune = null;
+  // Whether the page has been asked for the SoundFonts after the first.
+  let askedForFonts = false;
 
   // FluidSynth's runtime, from its script's text: its Module is the global that the script declares,
   // so one set up before it runs is the one it uses.
@@ -259,7 +261,10 @@
       while (calls.length) {
         const call = calls[0];
         if (call.type === 'play' && lacksPresets()) {
-          if (lacking === null) break;
+          if (lacking === null) {
+            askForFonts();
+            break;
+          }
           heldTunes = null;
           music.music_fail();
           postMessage({ type: 'font-failed', reason: lacking });
@@ -346,9 +351,18 @@
     told = { due, rest, call: callsDone };
   }
 
+  // The page fetches the SoundFonts after the first once the music has sounded, or once a play
+  // waits for them, so that they do not share the link with what the first sound needs.
+  function askForFonts() {
+    if (askedForFonts) return;
+    askedForFonts = true;
+    postMessage({ type: 'more-fonts' });
+  }
+
   function played(message) {
     if (message.samples) buffers.push(message.samples);
     if (message.epoch !== epoch) return;
+    if (message.upTo > 0) askForFonts();
     listener.upTo = message.upTo;
     listener.time = performance.now();
     frame = message.frame;

@@ -30,19 +30,25 @@ mergeInto(LibraryManager.library, {
       const script = (response) =>
         response.arrayBuffer().then((bytes) => URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' })));
       const soundFont = (name) => keptOrFetched(name).then((response) => response.arrayBuffer());
-      // The music starts from the title tune's SoundFont, small; the one for every tune is fetched as
-      // soon as that is in, so that the two do not share the link.
+      // The music starts from the title tune's SoundFont, small; the one for every tune is fetched
+      // once a worker asks for it (moreFonts), when its music has sounded or a play waits for it,
+      // and at the latest a while after the first is in, so that it does not share the link with
+      // what the first sound needs.
       const titleSoundFont = soundFont('title-GM.sf2');
+      let moreFonts;
+      const asked = new Promise((resolve) => (moreFonts = resolve));
+      titleSoundFont.then(() => setTimeout(moreFonts, PowaponMusic.moreFontsAfterMs), () => {});
       context.powaponMusic = {
         worker: own('music_worker.js').then(script),
         worklet: own('music_worklet.js').then(script).then((url) => context.audioWorklet.addModule(url)),
         wasm: own('music_stream.wasm').then((response) => response.arrayBuffer()),
         synth: keptOrFetched('libfluidsynth-2.4.6.js').then((response) => response.text()),
         titleSoundFont,
-        soundFont: titleSoundFont.catch(() => {}).then(() => soundFont('default-GM.sf2')),
+        soundFont: asked.then(() => soundFont('default-GM.sf2')),
+        moreFonts,
       };
       // Whatever fails is met by the player that waits for it.
-      for (const part of Object.values(context.powaponMusic)) part.catch(() => {});
+      for (const part of Object.values(context.powaponMusic)) if (part instanceof Promise) part.catch(() => {});
       return context.powaponMusic;
     },
 
@@ -74,6 +80,8 @@ mergeInto(LibraryManager.library, {
       if (music.ended) return;
       if (message.type === 'ready') {
         music.ready();
+      } else if (message.type === 'more-fonts') {
+        PowaponMusic.shared(Module.audioContext).moreFonts();
       } else if (message.type === 'outcome') {
         _powapon_music_outcome(player, message.playId, message.failed);
       } else if (message.type === 'font-failed') {
@@ -107,6 +115,8 @@ mergeInto(LibraryManager.library, {
     wake: function (context) {
       if (context.powaponResting) context.resume().catch(() => {});
     },
+
+    moreFontsAfterMs: 1000,
 
     // The tunes that the title tune's SoundFont holds all of (tools/make_sound_font_subset/).
     titleTunes: ['uu.mid'],

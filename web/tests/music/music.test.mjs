@@ -300,13 +300,13 @@ test('a stop, and the end of the player, leave nothing to hear', async (t) => {
 });
 
 test('a tune asked for before the SoundFonts are in starts from its beginning once they are', async (t) => {
-  // The font for every tune is asked for once the title tune's is in.
-  const page = await harnessIn(t, { 'round.mid': roundTune }, { held: ['title-GM.sf2'] });
+  const page = await harnessIn(t, { 'round.mid': roundTune }, { held: ['title-GM.sf2', 'default-GM.sf2'] });
   const played = await play(page, 'round.mid');
   const waited = await recording(page, played + page.rate);
   assert.equal(levelOf(waited, played, played + page.rate, page.rate), -Infinity, 'sound before the SoundFont');
   const releasedAt = await contextFrame(page);
   page.held['title-GM.sf2'].release();
+  page.held['default-GM.sf2'].release();
   const { starts, seams } = await roundsHeard(page, releasedAt);
   console.log(`first round heard ${(((starts[0] - releasedAt) * 1000) / page.rate).toFixed(0)} ms after the ` +
     `SoundFont was let through; seam offsets ${seams.map((ms) => ms.toFixed(2)).join(', ')} ms`);
