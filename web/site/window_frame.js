@@ -13,7 +13,7 @@ function place(form, desktop, { left, top }) {
   form.style.top = `${fits ? top : Math.max(0, Math.floor((desktop.clientHeight - height) / 2))}px`;
 }
 
-function lay(component, { left, top, width, height }) {
+function setGeometry(component, { left, top, width, height }) {
   Object.assign(component.style, { left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px` });
 }
 
@@ -57,10 +57,10 @@ export function makeWindow(desktop, table, on) {
   const client = element('div', { className: 'client' });
   Object.assign(client.style, { width: `${table.client.width}px`, height: `${table.client.height}px` });
   const cg = element('canvas', { id: 'cg', width: stage.width, height: stage.height }, { role: 'img', 'aria-label': unnamed });
-  lay(cg, stage);
+  setGeometry(cg, stage);
   const spoken = element('span', { className: 'visually-hidden' }, { 'aria-live': 'polite' });
   const button = element('button', { id: 'BitBtn1', type: 'button', textContent: buttonCaption });
-  lay(button, buttonRect);
+  setGeometry(button, buttonRect);
   Object.assign(button.style, {
     fontSize: `${buttonFont.pixelSize}px`,
     fontWeight: buttonFont.bold ? 'bold' : 'normal',
