@@ -1,8 +1,11 @@
 // The web edition against its anchors in one engine (POWAPON_ENGINE), all in the same run:
 //   node bench/web/measure.mjs SITE_DIR
-// Three pages: the bare page (the toy's window, canvas and timers, nothing played), a typical page
-// (the same, playing the toy's first tune in a loop through js-synthesizer's own AudioWorklet
-// synthesizer and MIDI player, with the site's SoundFont) and the toy. Prints the CPU of all the
+// Three pages: the bare page (the toy's window, canvas and timers, nothing played: no module, no
+// files, no captions), a typical page (the same, playing the toy's first tune in a loop through
+// js-synthesizer's own AudioWorklet synthesizer and MIDI player, with the site's SoundFont) and the
+// toy. The bare page is anchor.html, the typical one anchor.html?music, which also loads the
+// synthesizer and typical_music.js; this folder's files are served as they are, with the ones the
+// typical page plays beside them, by the tests' own server. Prints the CPU of all the
 // browser's processes at the title loop and from step 200 as ratios between the pages; the time
 // from the click to the first frame and to the first sound on loopback and on two slower links, on
 // a first visit and on a second one; and the bytes on the wire before each, on the first visit.
