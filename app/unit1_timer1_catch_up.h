@@ -2,10 +2,9 @@
 
 #include <chrono>
 
-namespace powapon {
+#include "app/form_layout.h"
 
-// Timer1's interval: one frame every 150 ms.
-inline constexpr std::chrono::milliseconds kTimer1Interval{150};
+namespace powapon {
 
 // Where a Timer1 that had ticked all along stands at a moment: FrameTick after every tick due by
 // then, and the wait from then to its next tick.

@@ -44,22 +44,21 @@ std::string ProgramProfilePath(const std::string& programFolder) { return progra
 
 std::string NameListPath(const std::string& programFolder) { return programFolder + kDatFolder + "name.dat"; }
 
-std::string UserProfilePath(const char* xdgDataHome, const char* home) {
-  std::string dataFolder;
-  if (IsAbsolute(xdgDataHome)) {
-    dataFolder = xdgDataHome;
-  } else if (IsAbsolute(home)) {
-    dataFolder = std::string(home) + "/.local/share";
-  } else {
-    return "";
-  }
-  return dataFolder + "/powapon/" + kProfileName;
+std::string UserDataFolder() {
+  if (const char* xdgDataHome = std::getenv("XDG_DATA_HOME"); IsAbsolute(xdgDataHome)) return xdgDataHome;
+  if (const char* home = HomeFolder(); IsAbsolute(home)) return std::string(home) + "/.local/share";
+  return "";
+}
+
+std::string UserProfilePath() {
+  const std::string dataFolder = UserDataFolder();
+  return dataFolder.empty() ? "" : dataFolder + "/powapon/" + kProfileName;
 }
 
 ProfileLocation LocateProfile(const std::string& programFolder) {
   const std::string shipped = ProgramProfilePath(programFolder);
   if (UserMayCreateFilesIn(programFolder + kDatFolder)) return {ProfileHome::kProgramFolder, shipped, shipped};
-  const std::string own = UserProfilePath(std::getenv("XDG_DATA_HOME"), HomeFolder());
+  const std::string own = UserProfilePath();
   if (own.empty()) return {ProfileHome::kProgramFolder, shipped, shipped};
   return {ProfileHome::kUserDataFolder, IsMissing(own) ? shipped : own, own};
 }

@@ -21,10 +21,11 @@ std::string ProgramProfilePath(const std::string& programFolder);
 // The name list, always read from the program's "dat" folder.
 std::string NameListPath(const std::string& programFolder);
 
-// The user's own profile, "powapon/my.dat" under XDG_DATA_HOME, or under "~/.local/share" where
-// XDG_DATA_HOME is unset, empty or not absolute (such a value is ignored). "" when the home
-// folder is not absolute either.
-std::string UserProfilePath(const char* xdgDataHome, const char* home);
+// The user's data folder: XDG_DATA_HOME, or "~/.local/share" where XDG_DATA_HOME is unset, empty or
+// not absolute (such a value is ignored). "" when the home folder is not absolute either.
+std::string UserDataFolder();
+// The user's own profile, "powapon/my.dat" in their data folder; "" where they have none.
+std::string UserProfilePath();
 
 // Decides, once, from the program folder's permissions and the environment.
 ProfileLocation LocateProfile(const std::string& programFolder);

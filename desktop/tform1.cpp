@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "app/form_layout.h"
 #include "app/form_texts.h"
 #include "app/unit1_timer1_catch_up.h"
 #include "desktop/bit_btn.h"
@@ -14,6 +15,11 @@
 #include "desktop/x11_window.h"
 
 namespace powapon {
+namespace {
+
+QRect Geometry(const FormRect& rect) { return QRect(rect.Left, rect.Top, rect.Width, rect.Height); }
+
+}  // namespace
 
 TForm1::TForm1(FormParts parts)
     : mid_p(std::move(parts.MediaPlayer)),
@@ -30,21 +36,21 @@ TForm1::TForm1(FormParts parts)
       icon.addFile(QStringLiteral(":/hicolor/%1x%1/apps/powapon.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
   });
-  setFixedSize(251, 239);
+  setFixedSize(kClientWidth, kClientHeight);
   // The window's own top-left corner, frame included, wherever the window manager draws its frame.
-  move(277, 128);
+  move(kFormLeft, kFormTop);
 
   cg = new StageView(unit1_.scene.cg, this);
-  cg->setGeometry(0, 0, 250, 200);
+  cg->setGeometry(Geometry(kStageRect));
   cg->OnClick = [this] { cgClick(); };
   unit1_.scene.cg.OnChange = [this] { cg->update(); };
 
   BitBtn1 = new BitBtn(QString::fromUtf8(kButtonCaption), this);
-  BitBtn1->setGeometry(0, 200, 249, 37);
+  BitBtn1->setGeometry(Geometry(kButtonRect));
   QFont font(QStringLiteral("IPAPGothic"));
-  font.setPixelSize(13);
-  font.setBold(true);
-  font.setItalic(true);
+  font.setPixelSize(kButtonFont.PixelSize);
+  font.setBold(kButtonFont.Bold);
+  font.setItalic(kButtonFont.Italic);
   BitBtn1->setFont(font);
   BitBtn1->setFocus();
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
@@ -60,11 +66,11 @@ TForm1::TForm1(FormParts parts)
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   Timer2 = new QTimer(this);
   Timer2->setTimerType(Qt::PreciseTimer);
-  Timer2->setInterval(5);
+  Timer2->setInterval(kTimer2Interval);
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   Timer3 = new QTimer(this);
   Timer3->setTimerType(Qt::PreciseTimer);
-  Timer3->setInterval(300);
+  Timer3->setInterval(kTimer3Interval);
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   timersStarted_ = std::chrono::steady_clock::now();
   Timer3->start();

@@ -4,20 +4,18 @@
 
 #include <utility>
 
-#include "app/unit1_timer1_catch_up.h"
+#include "app/form_layout.h"
 #include "web/music/web_media_player.h"
 
 namespace powapon {
 namespace {
 
 // The page's timers: the first tick `first` ms from now, then one every `interval` ms.
-EM_JS(void, StartPageTimer, (int timer, double first, double interval), {
-  Module.page.startTimer(timer, first, interval);
-});
+EM_JS(void, StartPageTimer, (int timer, double first, double interval),
+      { Module.page.startTimer(timer, first, interval); });
 EM_JS(void, StopPageTimer, (int timer), { Module.page.stopTimer(timer); });
 
-constexpr double kTimer2Interval = 5;
-constexpr double kTimer3Interval = 300;
+double Ms(std::chrono::milliseconds duration) { return double(duration.count()); }
 
 }  // namespace
 
@@ -28,7 +26,7 @@ WebForm::WebForm(std::string programFolder, std::span<const std::uint8_t> captio
       timersStarted_(emscripten_get_now()) {
   unit1_.scene.cg.OnChange = [this] { stageChanged_ = true; };
   mid_p_->OnNotify = [this] { unit1_.mid_pNotify(); };
-  StartPageTimer(int(Timer::Timer3), kTimer3Interval, kTimer3Interval);
+  StartPageTimer(int(Timer::Timer3), Ms(kTimer3Interval), Ms(kTimer3Interval));
 }
 
 // The music goes first, so the tune ends with the window.
@@ -59,7 +57,7 @@ std::chrono::nanoseconds WebForm::SinceTimersStarted() const {
 }
 
 void WebForm::EnableTimer1(std::chrono::milliseconds untilNextTick) {
-  StartPageTimer(int(Timer::Timer1), double(untilNextTick.count()), double(kTimer1Interval.count()));
+  StartPageTimer(int(Timer::Timer1), Ms(untilNextTick), Ms(kTimer1Interval));
 }
 
 void WebForm::DisableTimer1() { StopPageTimer(int(Timer::Timer1)); }
@@ -68,7 +66,7 @@ void WebForm::RunTimer2(bool run) {
   if (run == timer2Running_) return;
   timer2Running_ = run;
   if (run) {
-    StartPageTimer(int(Timer::Timer2), kTimer2Interval, kTimer2Interval);
+    StartPageTimer(int(Timer::Timer2), Ms(kTimer2Interval), Ms(kTimer2Interval));
   } else {
     StopPageTimer(int(Timer::Timer2));
   }

@@ -12,6 +12,7 @@
 
 #include "app/error_report.h"
 #include "data/profile_format.h"
+#include "data/profile_location.h"
 #include "web/web_form.h"
 
 using powapon::WebForm;
@@ -24,6 +25,7 @@ constexpr const char* kProgramFolder = "/powapon/";
 std::unique_ptr<WebForm> Form1;
 std::string captionShown;
 std::string profileRefusal;
+std::string pathGiven;
 
 // A file's bytes held in memory, read as the file would be.
 class BytesSource final : public powapon::ByteSource {
@@ -95,6 +97,27 @@ EMSCRIPTEN_KEEPALIVE const char* powapon_profile_refusal(const char* bytes, int 
     profileRefusal = powapon::ErrorReportText(error.what());
   }
   return profileRefusal.c_str();
+}
+
+// Where the page puts the app folder's files.
+EMSCRIPTEN_KEEPALIVE const char* powapon_program_folder() { return kProgramFolder; }
+
+// The folder the page keeps in the browser's storage: the user's data folder, which holds their
+// own profile.
+EMSCRIPTEN_KEEPALIVE const char* powapon_user_data_folder() {
+  pathGiven = powapon::UserDataFolder();
+  return pathGiven.c_str();
+}
+
+// The profile a start would read, and the one its close would write, as the files are now.
+EMSCRIPTEN_KEEPALIVE const char* powapon_profile_read_from() {
+  pathGiven = powapon::LocateProfile(kProgramFolder).readFrom;
+  return pathGiven.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* powapon_profile_write_to() {
+  pathGiven = powapon::LocateProfile(kProgramFolder).writeTo;
+  return pathGiven.c_str();
 }
 
 // The window is destroyed: its timers stop and the music ends.

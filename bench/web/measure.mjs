@@ -1,13 +1,14 @@
 // The web edition against its anchors in one engine (POWAPON_ENGINE), all in the same run:
 //   node bench/web/measure.mjs SITE_DIR
-// Three pages: the bare page (the toy's window, canvas and timers, nothing played), a typical page
-// (the same, playing the toy's first tune in a loop through js-synthesizer's own AudioWorklet
-// synthesizer and MIDI player, with the site's SoundFont) and the toy. Prints the CPU of all the
+// Three pages: the bare page (the toy's window, canvas and timers, nothing played: no module, no
+// files, no captions), a typical page (the same, playing the toy's first tune in a loop through
+// js-synthesizer's own AudioWorklet synthesizer and MIDI player, with the site's SoundFont) and the
+// toy. The bare page is anchor.html, the typical one anchor.html?music, which also loads the
+// synthesizer and typical_music.js; this folder's files are served as they are, with the ones the
+// typical page plays beside them, by the tests' own server. Prints the CPU of all the
 // browser's processes at the title loop and from step 200 as ratios between the pages; the time
 // from the click to the first frame and to the first sound on loopback and on two slower links, on
 // a first visit and on a second one; and the bytes on the wire before each, on the first visit.
-import { mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { engine, launchBrowser } from '../../web/tests/browser/support/browser.mjs';
@@ -30,34 +31,23 @@ const parts = (process.env.PARTS ?? 'cpu latency').split(/\s+/);
 const kClickAfterLoadMs = 1000;
 const kWaitMs = 300000;
 
-// The bare and the typical page, with the files the typical page plays from, in one folder.
-function anchorFolder() {
-  const dir = mkdtempSync(join(tmpdir(), 'powapon-bench-pages-'));
-  const synthesizer = join(webDir, 'node_modules', 'js-synthesizer');
-  const files = {
-    'bare.html': join(benchDir, 'bare.html'),
-    'typical.html': join(benchDir, 'typical.html'),
-    'stage.js': join(benchDir, 'stage.js'),
-    'stage.css': join(benchDir, 'stage.css'),
-    'typical_music.js': join(benchDir, 'typical_music.js'),
-    'js-synthesizer.js': join(synthesizer, 'dist', 'js-synthesizer.js'),
-    'js-synthesizer.worklet.js': join(synthesizer, 'dist', 'js-synthesizer.worklet.js'),
-    'libfluidsynth-2.4.6.js': join(synthesizer, 'externals', 'libfluidsynth-2.4.6.js'),
-    'uu.mid': join(siteDir, 'app', 'dat', 'uu.mid'),
-    'default-GM.sf2': join(siteDir, 'music', 'default-GM.sf2'),
-  };
-  for (const [name, target] of Object.entries(files)) symlinkSync(target, join(dir, name));
-  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
-}
+// The files the typical page plays from, served beside the anchor pages of this folder.
+const synthesizer = join(webDir, 'node_modules', 'js-synthesizer');
+const kTypicalFiles = [
+  join(synthesizer, 'dist', 'js-synthesizer.js'),
+  join(synthesizer, 'dist', 'js-synthesizer.worklet.js'),
+  join(synthesizer, 'externals', 'libfluidsynth-2.4.6.js'),
+  join(siteDir, 'app', 'dat', 'uu.mid'),
+  join(siteDir, 'music', 'default-GM.sf2'),
+];
 
 // An init script: the click's time on the page's clock (window.benchClicked).
 function markClick() {
   document.addEventListener('click', (e) => e.target.closest?.('#icon') && (window.benchClicked ??= e.timeStamp), true);
 }
 
-const anchors = anchorFolder();
 const toyServer = await startServer(siteDir);
-const anchorServer = await startServer(anchors.dir);
+const anchorServer = await startServer(benchDir, { files: kTypicalFiles });
 const toyLink = await startLink(toyServer.url);
 const anchorLink = await startLink(anchorServer.url);
 const sink = await startNullSink();
@@ -66,8 +56,8 @@ process.env.PULSE_SERVER = sink.server;
 
 const firstDraw = () => window.benchFirstDraw ?? 0;
 const kPages = {
-  bare: { server: anchorServer, link: anchorLink, path: 'bare.html', sound: false, firstFrame: firstDraw },
-  typical: { server: anchorServer, link: anchorLink, path: 'typical.html', sound: true, firstFrame: firstDraw },
+  bare: { server: anchorServer, link: anchorLink, path: 'anchor.html', sound: false, firstFrame: firstDraw },
+  typical: { server: anchorServer, link: anchorLink, path: 'anchor.html?music', sound: true, firstFrame: firstDraw },
   toy: {
     server: toyServer,
     link: toyLink,
@@ -79,13 +69,10 @@ const kPages = {
 };
 
 // What the test server adds to each page (its init scripts), which the link lets through unlogged.
-async function noteAddedBytes(which) {
-  const { server, link } = kPages[which];
-  const pages = which === 'toy' ? [['/', 'index.html'], ['/index.html', 'index.html']] : [[`/${kPages[which].path}`, kPages[which].path]];
-  for (const [pathname, file] of pages) {
-    const served = (await (await fetch(server.url + pathname.slice(1))).arrayBuffer()).byteLength;
-    link.setAdded(pathname, served - statSync(join(which === 'toy' ? siteDir : anchors.dir, file)).size);
-  }
+function noteAddedBytes(which) {
+  const { server, link, path } = kPages[which];
+  const pathnames = which === 'toy' ? ['/', '/index.html'] : [new URL(path, 'http://host').pathname];
+  for (const pathname of pathnames) link.setAdded(pathname, server.addedBytes());
 }
 
 async function withBrowser(fn) {
@@ -124,7 +111,7 @@ async function visits(which, link) {
   const { server, link: proxy } = kPages[which];
   server.initScripts = [markClick, noteFirstSound];
   proxy.setLink(link);
-  await noteAddedBytes(which);
+  noteAddedBytes(which);
   return withBrowser(async (browser) => {
     proxy.log.length = 0;
     const first = await openAndClick(browser.page, which);
@@ -141,7 +128,7 @@ async function cpuRun(which) {
   const { server, link, observed } = kPages[which];
   server.initScripts = observed ? [markClick, noteFirstSound, gateObserver] : [markClick, noteFirstSound];
   link.setLink(kLinks[0]);
-  await noteAddedBytes(which);
+  noteAddedBytes(which);
   return withBrowser(async (browser) => {
     const { page } = browser;
     await openAndClick(page, which);
@@ -166,7 +153,7 @@ async function hiddenRun(which) {
   const { server, link, observed } = kPages[which];
   server.initScripts = observed ? [markClick, noteFirstSound, gateObserver] : [markClick, noteFirstSound];
   link.setLink(kLinks[0]);
-  await noteAddedBytes(which);
+  noteAddedBytes(which);
   const browser = await launchDevtoolsChromium();
   try {
     await openAndClick(browser, which);
@@ -271,5 +258,4 @@ try {
   await toyServer.stop();
   await anchorServer.stop();
   await sink.stop();
-  anchors.remove();
 }

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +40,33 @@ TEST_F(FormWindowTest, TheWindowIsLaidOutAsTheDialogItIs) {
   EXPECT_EQ(f.Timer1->interval(), 150);
   EXPECT_EQ(f.Timer2->interval(), 5);
   EXPECT_EQ(f.Timer3->interval(), 300);
+}
+
+QRect RectOf(const QJsonValue& rect) {
+  return QRect(rect["left"].toInt(), rect["top"].toInt(), rect["width"].toInt(), rect["height"].toInt());
+}
+
+// The web edition's page builds its window from the table the build writes for it.
+TEST_F(FormWindowTest, ThePageIsGivenTheWindowAsThisOneIsLaidOut) {
+  QFile file(QStringLiteral(POWAPON_FORM_JSON));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << POWAPON_FORM_JSON;
+  QJsonParseError error;
+  const QJsonObject page = QJsonDocument::fromJson(file.readAll(), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+
+  TForm1& f = MakeForm();
+  EXPECT_EQ(page["caption"].toString(), f.windowTitle());
+  EXPECT_EQ(page["applicationTitle"].toString().toStdString(), "ぽわぽん");
+  EXPECT_EQ(page["buttonCaption"].toString(), f.BitBtn1->text());
+  EXPECT_EQ(page["stageName"].toString(), f.cg->accessibleName());
+  EXPECT_EQ(QPoint(page["left"].toInt(), page["top"].toInt()), f.pos());
+  EXPECT_EQ(QSize(page["client"]["width"].toInt(), page["client"]["height"].toInt()), f.size());
+  EXPECT_EQ(RectOf(page["stage"]), f.cg->geometry());
+  EXPECT_EQ(RectOf(page["button"]), f.BitBtn1->geometry());
+  const QJsonValue font = page["buttonFont"];
+  EXPECT_EQ(font["pixelSize"].toInt(), f.BitBtn1->font().pixelSize());
+  EXPECT_EQ(font["bold"].toBool(), f.BitBtn1->font().bold());
+  EXPECT_EQ(font["italic"].toBool(), f.BitBtn1->font().italic());
 }
 
 TEST_F(FormWindowTest, AClickOnTheStageShowsTheCredits) {

@@ -1,9 +1,8 @@
-// The program's modal message boxes: the caption "ぽわぽん", the text (a carriage return breaks the
-// line), the stop icon on an error report, and one "OK" button, which Enter and Escape press as
-// well; the box's close button closes it too.
+// The program's modal message boxes: the caption (the application's title), the text (a carriage
+// return breaks the line), the stop icon on an error report, and one "OK" button, which Enter and
+// Escape press as well; the box's close button closes it too.
 import { titleBar } from './title_bar.js';
 
-const TITLE = 'ぽわぽん';
 let boxes = 0;
 // The open boxes, the last one on top: it holds the focus until it is closed.
 const open = [];
@@ -29,7 +28,7 @@ function stopIcon() {
 }
 
 // Shows the box; the promise settles once the user has closed it.
-export function showBox(text, withStopIcon) {
+export function showBox(caption, text, withStopIcon) {
   return new Promise((resolve) => {
     const id = `message-text-${++boxes}`;
     const layer = document.createElement('div');
@@ -38,7 +37,7 @@ export function showBox(text, withStopIcon) {
     box.className = 'frame message-box';
     box.setAttribute('role', 'alertdialog');
     box.setAttribute('aria-modal', 'true');
-    box.setAttribute('aria-label', TITLE);
+    box.setAttribute('aria-label', caption);
     box.setAttribute('aria-describedby', id);
 
     let closed = false;
@@ -68,7 +67,7 @@ export function showBox(text, withStopIcon) {
     ok.addEventListener('click', close);
     buttons.append(ok);
 
-    box.append(titleBar(TITLE, close), body, buttons);
+    box.append(titleBar(caption, close), body, buttons);
     box.addEventListener('keydown', (event) => {
       if (event.repeat && ['Enter', ' ', 'Escape'].includes(event.key)) event.preventDefault();
       else if (event.key === 'Enter' || event.key === 'Escape') {

@@ -2,7 +2,8 @@
 // and button, the message boxes, the timers the program asks for, and the profile kept in the
 // browser's storage. Every decision of the toy itself is in the module (powapon.js).
 import { unlockAudio } from './music/audio.js';
-import { openProfileStore, PROFILE_FOLDER } from './profile_store.js';
+import { fetchAppFolder, fetchBytes, writeAppFolder } from './app_folder.js';
+import { openProfileStore } from './profile_store.js';
 import { showBox } from './message_box.js';
 import { makeWindow } from './window_frame.js';
 import { wireProfileTools } from './profile_tools.js';
@@ -11,9 +12,6 @@ let state = 'desktop';
 const desktop = document.getElementById('desktop');
 const icon = document.getElementById('icon');
 const note = document.getElementById('profile-note');
-
-const PROGRAM_FOLDER = '/powapon';
-const STAGE_BYTES = 250 * 200 * 4;
 
 // The service worker keeps the site's files for the next visit. It is registered once the program
 // has drawn its first frame, so that its downloads do not hold that frame back.
@@ -41,50 +39,38 @@ function instantiator(wasm) {
   };
 }
 
-async function fetchBytes(url) {
-  try {
-    const response = await fetch(url);
-    return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
-  } catch {
-    return null;
-  }
-}
-
-// The app folder as the server has it: a file it does not give is missing, as on a disk.
-async function fetchAppFolder() {
-  const list = await (await fetch('app-files.json')).json();
-  const files = await Promise.all(list.map(async (path) => [path, await fetchBytes(`app/${path}`)]));
-  return files.filter(([, bytes]) => bytes);
+let appFolder = null;
+function appFolderOnce() {
+  appFolder ??= fetchAppFolder().catch((error) => {
+    appFolder = null;
+    throw error;
+  });
+  return appFolder;
 }
 
 // What a start needs, had while the page waits for the click, so that the click only instantiates
-// the module: the module compiled, the app folder's files and the caption atlas. What could not be
-// had is asked for again at the next start.
+// the module: the module compiled, the app folder's files, the caption atlas and the window's table.
+// What could not be had is asked for again at the next start.
 let prepared = null;
 function prepare() {
-  prepared ??= Promise.all([compileOnce(), fetchAppFolder(), fetchBytes('captions.atlas')])
-    .then(([wasm, files, atlas]) => {
+  prepared ??= Promise.all([compileOnce(), appFolderOnce(), fetchBytes('captions.atlas'), fetchBytes('form.json')])
+    .then(([wasm, files, atlas, table]) => {
       if (!atlas) throw new Error('the caption atlas could not be had');
-      return { wasm, files, atlas };
+      if (!table) throw new Error("the window's table could not be had");
+      return { wasm, files, atlas, table: JSON.parse(new TextDecoder().decode(table)) };
     })
     .catch((error) => {
       prepared = null;
+      appFolder = null;
       throw error;
     });
   return prepared;
 }
 
-function writeAppFolder(FS, files) {
-  FS.mkdirTree(`${PROGRAM_FOLDER}/cg`);
-  FS.mkdirTree(`${PROGRAM_FOLDER}/dat`);
-  for (const [path, bytes] of files) FS.writeFile(`${PROGRAM_FOLDER}/${path}`, bytes);
-  // The app folder is not the user's: the profile is kept in the user's own folder.
-  FS.chmod(`${PROGRAM_FOLDER}/dat`, 0o555);
-}
-
 // One run of the program, from the icon's activation to the window's close.
 class Program {
-  constructor() {
+  constructor(table) {
+    this.table = table;
     this.module = null;
     this.store = null;
     this.timers = new Map();
@@ -134,7 +120,7 @@ class Program {
     if (!this.window || document.hidden) return;
     const stage = this.module._powapon_take_stage();
     if (!stage) return;
-    this.window.draw(this.module.HEAPU8.subarray(stage, stage + STAGE_BYTES));
+    this.window.draw(this.module.HEAPU8, stage);
     this.window.nameStage(this.module.UTF8ToString(this.module._powapon_caption_shown()));
     keepSite();
   }
@@ -142,7 +128,7 @@ class Program {
   async showBox(text, stopIcon) {
     this.boxesOpen += 1;
     this.window?.disable(true);
-    await showBox(text, stopIcon);
+    await showBox(this.table.applicationTitle, text, stopIcon);
     this.boxesOpen -= 1;
     if (this.boxesOpen === 0 && !this.closing) this.window?.disable(false);
   }
@@ -154,10 +140,10 @@ class Program {
 
   async start(files, atlas) {
     const { module } = this;
-    writeAppFolder(module.FS, files);
+    writeAppFolder(module, files);
     const at = module._malloc(atlas.length);
     module.HEAPU8.set(atlas, at);
-    this.window = makeWindow(desktop, {
+    this.window = makeWindow(desktop, this.table, {
       press: () => this.press(),
       stageClick: () => this.call('powapon_cg_click'),
       close: () => this.close(),
@@ -212,15 +198,15 @@ async function launch() {
   // Inside the gesture: the browser lets the music start only now.
   const audioContext = unlockAudio();
   try {
-    const { wasm, files, atlas } = await prepare();
-    const program = new Program();
+    const { wasm, files, atlas, table } = await prepare();
+    const program = new Program(table);
     const module = await createPowapon({
       audioContext,
       instantiateWasm: instantiator(wasm),
       page: program.hooks(),
     });
     program.module = module;
-    program.store = await openProfileStore(module, PROFILE_FOLDER);
+    program.store = await openProfileStore(module);
     await program.start(files, atlas);
     state = 'running';
   } catch (error) {
@@ -231,8 +217,14 @@ async function launch() {
 }
 
 icon.addEventListener('click', launch);
+// The profile's tools work on the files as a start has them, without a window.
 wireProfileTools({
-  instantiate: async () => createPowapon({ instantiateWasm: instantiator(await compileOnce()) }),
+  instantiate: async () => {
+    const [wasm, files] = await Promise.all([compileOnce(), appFolderOnce()]);
+    const module = await createPowapon({ instantiateWasm: instantiator(wasm) });
+    writeAppFolder(module, files);
+    return module;
+  },
   running: () => state !== 'desktop',
 });
 icon.addEventListener('dblclick', (event) => event.preventDefault());

@@ -1,9 +1,7 @@
-// The user's profile in the browser's storage: the folder the program writes its profile into
-// (powapon/my.dat) is kept in IndexedDB, read when a run starts and written back, in one
+// The user's profile in the browser's storage: the user's data folder, which the program writes
+// their own profile into, is kept in IndexedDB, read when a run starts and written back, in one
 // transaction, when the window has closed. Where the browser keeps nothing, the run goes on with
 // the folder in memory alone.
-export const PROFILE_FOLDER = '/home/web_user/.local/share';
-export const PROFILE_PATH = `${PROFILE_FOLDER}/powapon/my.dat`;
 
 function sync(FS, populate) {
   return new Promise((resolve) => {
@@ -34,10 +32,11 @@ function askToPersist() {
   navigator.storage.persist().catch(() => {});
 }
 
-// Mounts the stored folder at `folder` of the module's file system. `available` tells whether the
-// browser gave its copy; keep() writes the folder back and tells whether it was kept.
-export async function openProfileStore(module, folder) {
+// Mounts the stored folder where the module has the user's data folder. `available` tells whether
+// the browser gave its copy; keep() writes the folder back and tells whether it was kept.
+export async function openProfileStore(module) {
   const { FS } = module;
+  const folder = module.UTF8ToString(module._powapon_user_data_folder());
   FS.mkdirTree(folder);
   let available = false;
   if (indexedDBOf()) {

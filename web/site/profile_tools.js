@@ -1,17 +1,21 @@
-// The user's my.dat taken out of the browser's storage and put back: the stored copy, or the
-// shipped one before the first close, offered as a download; an uploaded file stored in its place
-// for the next launch, unless it is larger than any profile or the program could not read it; and
-// the stored copy removed, so that the next launch reads the shipped one.
-import { openProfileStore, PROFILE_FOLDER, PROFILE_PATH } from './profile_store.js';
+// The user's my.dat taken out of the browser's storage and put back: the profile a launch would
+// read (the stored copy, or the shipped one before the first close) offered as a download; an
+// uploaded file stored where a close writes the profile, for the next launch, unless it is larger
+// than any profile or the program could not read it; and the stored copy removed, so that the next
+// launch reads the shipped one. Which file is which, the module says.
+import { openProfileStore } from './profile_store.js';
 
 const LARGEST_PROFILE = 64 * 1024;
 
 // A module instance with the stored folder mounted, for the profile alone: no window is made.
 async function withStore(instantiate, work) {
   const module = await instantiate();
-  const store = await openProfileStore(module, PROFILE_FOLDER);
+  const store = await openProfileStore(module);
   return work(module.FS, store, module);
 }
+
+const readFrom = (module) => module.UTF8ToString(module._powapon_profile_read_from());
+const writeTo = (module) => module.UTF8ToString(module._powapon_profile_write_to());
 
 // What the program's own reader says of the bytes: "" when they read as a profile, else its error.
 function refusal(module, bytes) {
@@ -26,17 +30,15 @@ function refusal(module, bytes) {
 
 const NOT_KEPT = 'このブラウザーには記録を残せませんでした。';
 
-async function storedProfile(instantiate) {
-  const stored = await withStore(instantiate, (FS, store) =>
-    store.available && FS.analyzePath(PROFILE_PATH).exists ? FS.readFile(PROFILE_PATH) : null,
-  );
-  if (stored) return stored;
-  const response = await fetch('app/dat/my.dat');
-  return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+function profileToRead(instantiate) {
+  return withStore(instantiate, (FS, store, module) => {
+    const path = readFrom(module);
+    return FS.analyzePath(path).exists ? FS.readFile(path) : null;
+  });
 }
 
 async function download(instantiate, say) {
-  const bytes = await storedProfile(instantiate);
+  const bytes = await profileToRead(instantiate);
   if (!bytes) {
     say('my.dat がありません。');
     return;
@@ -58,19 +60,20 @@ async function upload(instantiate, file, say) {
     const refused = refusal(module, bytes);
     if (refused) return `${file.name} は取り込めません: ${refused} 記録はそのままです。`;
     if (!store.available) return null;
-    const folder = PROFILE_PATH.slice(0, PROFILE_PATH.lastIndexOf('/'));
-    FS.mkdirTree(folder);
-    FS.writeFile(`${PROFILE_PATH}.new`, bytes);
-    FS.rename(`${PROFILE_PATH}.new`, PROFILE_PATH);
+    const path = writeTo(module);
+    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+    FS.writeFile(`${path}.new`, bytes);
+    FS.rename(`${path}.new`, path);
     return (await store.keep()) ? `${file.name} を取り込みました。次の起動から使われます。` : null;
   });
   say(outcome ?? NOT_KEPT);
 }
 
 async function reset(instantiate, say) {
-  const removed = await withStore(instantiate, async (FS, store) => {
+  const removed = await withStore(instantiate, async (FS, store, module) => {
     if (!store.available) return false;
-    if (FS.analyzePath(PROFILE_PATH).exists) FS.unlink(PROFILE_PATH);
+    const path = writeTo(module);
+    if (FS.analyzePath(path).exists) FS.unlink(path);
     return store.keep();
   });
   say(removed ? '記録を消しました。次の起動から最初の my.dat が使われます。' : NOT_KEPT);

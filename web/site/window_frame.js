@@ -1,21 +1,20 @@
-// The program's window as the page draws it: a fixed dialog frame with the caption and the close
-// button alone in its title bar, movable by the title bar; its client holds the stage and the
-// button "なんでもまほう！", which keeps the keyboard focus.
+// The program's window as the page draws it, built from the window's table (form.json) as the
+// desktop's window is: a fixed dialog frame with the caption and the close button alone in its
+// title bar, movable by the title bar; its client holds the stage and the button, which keeps the
+// keyboard focus.
 import { element, titleBar } from './title_bar.js';
 
-const CAPTION = 'ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ';
-const BUTTON = 'なんでもまほう！';
-const STAGE_NAME = 'ステージ';
-// Where the window opens on the desktop, when it fits there.
-const LEFT = 277;
-const TOP = 128;
-
-function place(form, desktop) {
+// Where the table places the window on the desktop, when it fits there; else in the middle.
+function place(form, desktop, { left, top }) {
   const width = form.offsetWidth;
   const height = form.offsetHeight;
-  const fits = desktop.clientWidth >= LEFT + width && desktop.clientHeight >= TOP + height;
-  form.style.left = `${fits ? LEFT : Math.max(0, Math.floor((desktop.clientWidth - width) / 2))}px`;
-  form.style.top = `${fits ? TOP : Math.max(0, Math.floor((desktop.clientHeight - height) / 2))}px`;
+  const fits = desktop.clientWidth >= left + width && desktop.clientHeight >= top + height;
+  form.style.left = `${fits ? left : Math.max(0, Math.floor((desktop.clientWidth - width) / 2))}px`;
+  form.style.top = `${fits ? top : Math.max(0, Math.floor((desktop.clientHeight - height) / 2))}px`;
+}
+
+function setGeometry(component, { left, top, width, height }) {
+  Object.assign(component.style, { left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px` });
 }
 
 // Drags the window by its title bar, keeping some of the bar on the desktop.
@@ -49,22 +48,31 @@ function ignoreRepeat(event) {
 }
 
 // Builds the window, not yet shown. `on` has press, stageClick and close.
-export function makeWindow(desktop, on) {
-  const form = element('div', { id: 'form1', className: 'frame', hidden: true }, { role: 'dialog', 'aria-label': CAPTION });
-  const bar = titleBar(CAPTION, on.close);
+export function makeWindow(desktop, table, on) {
+  const { caption, buttonCaption, stageName: unnamed, stage, button: buttonRect, buttonFont } = table;
+  const form = element('div', { id: 'form1', className: 'frame', hidden: true }, { role: 'dialog', 'aria-label': caption });
+  const bar = titleBar(caption, on.close);
   movable(form, bar, desktop);
 
   const client = element('div', { className: 'client' });
-  const cg = element('canvas', { id: 'cg', width: 250, height: 200 }, { role: 'img', 'aria-label': STAGE_NAME });
+  Object.assign(client.style, { width: `${table.client.width}px`, height: `${table.client.height}px` });
+  const cg = element('canvas', { id: 'cg', width: stage.width, height: stage.height }, { role: 'img', 'aria-label': unnamed });
+  setGeometry(cg, stage);
   const spoken = element('span', { className: 'visually-hidden' }, { 'aria-live': 'polite' });
-  const button = element('button', { id: 'BitBtn1', type: 'button', textContent: BUTTON });
+  const button = element('button', { id: 'BitBtn1', type: 'button', textContent: buttonCaption });
+  setGeometry(button, buttonRect);
+  Object.assign(button.style, {
+    fontSize: `${buttonFont.pixelSize}px`,
+    fontWeight: buttonFont.bold ? 'bold' : 'normal',
+    fontStyle: buttonFont.italic ? 'italic' : 'normal',
+  });
   client.append(cg, spoken, button);
   form.append(bar, client);
   desktop.append(form);
 
   const context = cg.getContext('2d');
-  const image = context.createImageData(250, 200);
-  let stageName = STAGE_NAME;
+  const image = context.createImageData(stage.width, stage.height);
+  let stageName = unnamed;
 
   button.addEventListener('click', on.press);
   button.addEventListener('keydown', ignoreRepeat);
@@ -87,17 +95,18 @@ export function makeWindow(desktop, on) {
   return {
     show() {
       form.hidden = false;
-      place(form, desktop);
+      place(form, desktop, table);
       button.focus();
     },
-    draw(rgba) {
-      image.data.set(rgba);
+    // The stage's RGBA bytes from `at` of the module's heap.
+    draw(heap, at) {
+      image.data.set(heap.subarray(at, at + image.data.length));
       context.putImageData(image, 0, 0);
     },
     // The stage is named after the caption it shows; a caption that appears or changes is
     // announced once.
     nameStage(caption) {
-      const name = caption || STAGE_NAME;
+      const name = caption || unnamed;
       if (name === stageName) return;
       stageName = name;
       cg.setAttribute('aria-label', name);

@@ -16,8 +16,9 @@ after(() => server.stop());
 
 // The files a start needs, from the page itself to the title pictures.
 const kStartFiles = [
-  'index.html', 'page.css', 'fonts/ipagp.woff2', 'page.js', 'message_box.js', 'window_frame.js', 'profile_store.js',
-  'profile_tools.js', 'music/audio.js', 'powapon.js', 'powapon.wasm', 'app-files.json', 'captions.atlas',
+  'index.html', 'page.css', 'fonts/ipagp.woff2', 'page.js', 'app_folder.js', 'message_box.js', 'window_frame.js',
+  'profile_store.js', 'profile_tools.js', 'music/audio.js', 'powapon.js', 'powapon.wasm', 'app-files.json',
+  'captions.atlas', 'form.json',
   'app/cg/t1.bmp', 'app/cg/t2.bmp', 'app/cg/t3.bmp', 'app/cg/t4.bmp', 'app/dat/my.dat', 'app/dat/name.dat',
 ];
 

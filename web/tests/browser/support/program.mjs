@@ -1,7 +1,6 @@
 // The page as a user meets it: the icon on the desktop, the window, its button and the message boxes.
 import { waitForFrames } from './frame_log.mjs';
 
-export const kFormCaption = 'ヌカペム ver1.0 ﾎﾛﾀ･ｻﾞﾝﾊﾟ';
 export const kStageName = 'ステージ';
 // Four lines, the third empty, as the desktop edition shows them.
 export const kCredits = 'つくった人:ミモルテン／ポコラ\n原案・音楽:ＺＵＲＯＭＩ\n\nBY ホロタ・ザンパ';

@@ -5,7 +5,7 @@
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { observePage } from './observer.mjs';
 import { siteDir, webDir } from './paths.mjs';
 import { sitePictures } from './stage_pictures.mjs';
@@ -23,11 +23,14 @@ const isPage = (path) => path === '/' || path.endsWith('/') || path.endsWith('.h
 
 // `initScripts` run in every page the server gives, first of all its scripts, after the observer of
 // the stage (where the root is a site) and of errors (observer.mjs); the set can be changed between
-// visits (server.initScripts = [...]).
-export async function startServer(root = siteDir, { initScripts = [] } = {}) {
+// visits (server.initScripts = [...]). `files` (paths) are served beside the root's, each under its
+// own name.
+export async function startServer(root = siteDir, { initScripts = [], files = [] } = {}) {
   const site = siteHandler(root);
+  const besides = new Map(files.map((file) => [`/${basename(file)}`, siteHandler(dirname(file))]));
   const pictures = existsSync(join(root, 'app', 'cg')) ? sitePictures(root) : {};
   const withheld = new Map();
+  const added = () => [[observePage, pictures], ...control.initScripts].map(scriptTag).join('');
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, 'http://host').pathname;
     const hold = [...withheld.entries()].find(([file]) => path.endsWith(`/${file}`))?.[1];
@@ -35,7 +38,10 @@ export async function startServer(root = siteDir, { initScripts = [] } = {}) {
       response.destroy();
       return;
     }
-    const scripts = [[observePage, pictures], ...control.initScripts];
+    if (besides.has(path)) {
+      besides.get(path)(request, response);
+      return;
+    }
     if (isPage(path)) {
       const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
       let html;
@@ -47,7 +53,7 @@ export async function startServer(root = siteDir, { initScripts = [] } = {}) {
       }
       const first = /<meta charset[^>]*>\s*/i.exec(html) ?? /<head>\s*/i.exec(html) ?? /<html[^>]*>\s*/i.exec(html);
       const at = first ? first.index + first[0].length : 0;
-      html = html.slice(0, at) + scripts.map(scriptTag).join('') + html.slice(at);
+      html = html.slice(0, at) + added() + html.slice(at);
       response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-cache' });
       response.end(request.method === 'HEAD' ? undefined : html);
       return;
@@ -58,6 +64,8 @@ export async function startServer(root = siteDir, { initScripts = [] } = {}) {
   const control = {
     url: `http://127.0.0.1:${server.address().port}/`,
     initScripts,
+    // The bytes the server adds to each page it gives now: its init scripts.
+    addedBytes: () => Buffer.byteLength(added()),
     // The file (a path ending the request's) cannot be had: the connection is dropped.
     refuse(file) {
       withheld.set(file, { released: Promise.resolve(false) });
