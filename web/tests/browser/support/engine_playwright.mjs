@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { PageBase } from './page_base.mjs';
 import { browserPath, webDir } from './paths.mjs';
 import { processTree } from './process_tree.mjs';
+import { kPageCallMs, sourceOf, within } from './within.mjs';
 
 const { chromium, firefox } = createRequire(join(webDir, 'package.json'))('playwright-core');
 
@@ -58,7 +59,7 @@ class PlaywrightPage extends PageBase {
   }
 
   evaluate(fn, arg) {
-    return this.page.evaluate(fn, arg);
+    return within(this.page.evaluate(fn, arg), kPageCallMs, `the page's run of ${sourceOf(fn)}`);
   }
 
   setInputFiles(selector, { name, buffer }) {
