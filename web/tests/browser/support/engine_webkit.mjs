@@ -128,6 +128,7 @@ class WebKitPage extends PageBase {
   constructor(session, display) {
     super();
     this.session = session;
+    this.uploads = [];
     // WebKit's driver sends no auto-repeat: a key held is held on the X server, which repeats it.
     const xdotool = (...args) => promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: display } });
     this.pointer = { x: 0, y: 0 };
@@ -195,14 +196,16 @@ class WebKitPage extends PageBase {
     return result.value;
   }
 
+  // The file is given from a folder of its own, which the page may read from until the session ends.
   async setInputFiles(selector, { name, buffer }) {
     const dir = mkdtempSync(join(tmpdir(), 'powapon-upload-'));
-    try {
-      writeFileSync(join(dir, name), buffer);
-      await this.session.sendKeysTo(selector, join(dir, name));
-    } finally {
-      setTimeout(() => rmSync(dir, { recursive: true, force: true }), 10000).unref();
-    }
+    this.uploads.push(dir);
+    writeFileSync(join(dir, name), buffer);
+    await this.session.sendKeysTo(selector, join(dir, name));
+  }
+
+  removeUploads() {
+    for (const dir of this.uploads.splice(0)) rmSync(dir, { recursive: true, force: true });
   }
 
   screenshot() {
@@ -255,6 +258,7 @@ export async function launchWebKit(viewport) {
       try {
         await session.quit();
       } finally {
+        page.removeUploads();
         await server.stop();
         await xvfb.stop();
       }
