@@ -35,10 +35,19 @@ export function startXvfb() {
   child.stderr.on('data', (chunk) => (errors += chunk));
   return new Promise((resolve, reject) => {
     let said = '';
-    child.once('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${errors}`)));
+    const late = setTimeout(() => {
+      reject(new Error(`Xvfb gave no display within 30 s: ${errors}`));
+      stopChild(child);
+    }, 30000);
+    child.once('exit', (code) => {
+      clearTimeout(late);
+      reject(new Error(`Xvfb ended (${code}): ${errors}`));
+    });
     child.stdio[3].on('data', (chunk) => {
       said += chunk;
-      if (said.includes('\n')) resolve({ display: `:${said.trim()}`, stop: () => stopChild(child) });
+      if (!said.includes('\n')) return;
+      clearTimeout(late);
+      resolve({ display: `:${said.trim()}`, stop: () => stopChild(child) });
     });
   });
 }
@@ -96,7 +105,7 @@ async function startDriverOn(display, port) {
     if (child.exitCode !== null) return null;
     if (listensOn(child.pid, port)) {
       try {
-        if ((await fetch(`${url}/status`)).ok) break;
+        if ((await fetch(`${url}/status`, { signal: AbortSignal.timeout(5000) })).ok) break;
       } catch {}
     }
     if (Date.now() > until) {

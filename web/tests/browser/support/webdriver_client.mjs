@@ -7,6 +7,7 @@ export class WebDriverSession {
   static async start(serverUrl, capabilities) {
     const response = await fetch(`${serverUrl}/session`, {
       method: 'POST',
+      signal: AbortSignal.timeout(kCommandMs),
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
     });
