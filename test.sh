@@ -14,23 +14,24 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 tools/check_package.sh
 cmake --preset default
 cmake --build --preset default
-# The soak spends minutes waiting on the program: the web edition builds beside it, and the default
-# tree's other tests, some of which must run alone, come after both.
+# The soak spends minutes waiting on the program: the web edition and the ThreadSanitizer tree build
+# beside it, and the default tree's other tests, some of which must run alone, come after.
 soak='^Soak\.'
 soak_log=build/Testing/soak.log
 mkdir -p build/Testing
 ctest --preset default -R "$soak" --no-tests=error >"$soak_log" 2>&1 &
 soak_run=$!
-web_built=0
-{ cmake --preset web && cmake --build --preset web; } || web_built=$?
+built=0
+{ cmake --preset web && cmake --build --preset web && cmake --preset tsan && cmake --build --preset tsan; } ||
+  built=$?
 soak_passed=0
 wait "$soak_run" || soak_passed=$?
 cat "$soak_log"
-if [ "$soak_passed" -ne 0 ] || [ "$web_built" -ne 0 ]; then exit 1; fi
+if [ "$soak_passed" -ne 0 ] || [ "$built" -ne 0 ]; then exit 1; fi
 ctest --preset default -E "$soak"
 ctest --preset web
 cmake --workflow --preset sanitize
-cmake --workflow --preset tsan
+ctest --preset tsan
 if command -v clang++ >/dev/null; then
   cmake --workflow --preset fuzz
 else
