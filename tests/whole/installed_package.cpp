@@ -7,11 +7,14 @@
 
 #include <stdexcept>
 
+#include "support/eventually.h"
 #include "support/process.h"
 
 namespace powapon::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+constexpr const char* kLock = "/run/lock/powapon-installed-package-test.lock";
 
 fs::path InstalledPackage::BuiltPackage() {
   std::error_code ignored;
@@ -35,9 +38,13 @@ std::optional<std::string> InstalledPackage::WhyNot() {
 }
 
 InstalledPackage::InstalledPackage() {
-  // Two runs of the test at once would install and remove the same package under each other.
-  lock_ = ::open("/run/lock/powapon-installed-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+  // Two runs of the test at once would install and remove the same package under each other: one
+  // waits for the other, but not for ever.
+  lock_ = ::open(kLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock_ >= 0 && !Eventually([&] { return ::flock(lock_, LOCK_EX | LOCK_NB) == 0; }, 10min, 200ms)) {
+    ::close(lock_);
+    throw std::runtime_error(std::string("another run of the test held ") + kLock + " for 10 minutes");
+  }
   installed_ = true;
   if (!RunCommand({"dpkg", "-i", BuiltPackage().string()}, {{"DEBIAN_FRONTEND", "noninteractive"}}, 300s)) {
     // What dpkg unpacked before it failed goes again.

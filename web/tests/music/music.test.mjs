@@ -14,7 +14,7 @@ import { startServer } from '../browser/support/static_server.mjs';
 import { musicFacts } from './music_facts.mjs';
 import { startNullSink } from './null_sink.mjs';
 import { midiFile, rmsDb } from './sound_files.mjs';
-import { captureMusicNode, contextFrame, recording, startTap } from './tap.mjs';
+import { captureMusicNode, contextFrame, firstSound, recording, startTap } from './tap.mjs';
 
 const buildDir = process.env.POWAPON_BUILD ?? join(siteDir, '..');
 const harnessPage = process.env.POWAPON_MUSIC_HARNESS ?? 'web/music/tests/harness/index.html';
@@ -176,7 +176,7 @@ test('the tune of the start is heard once the program runs, and again at the nex
   for (const launch of ['first', 'second']) {
     await startProgram(page);
     const rate = await startTap(page);
-    const from = await contextFrame(page);
+    const from = await firstSound(page, await contextFrame(page));
     const atSink = sink.record();
     const sound = await recording(page, from + 2 * rate);
     const level = levelOf(sound, from, from + 2 * rate, rate);
@@ -254,7 +254,7 @@ test('a new tune is heard within 100 ms of its Play', async (t) => {
   const { rate } = page;
   await soundFontsFetched(page);
   const started = await play(page, 'held.mid');
-  await recording(page, started + rate);
+  await recording(page, (await firstSound(page, started)) + rate);
   const switched = await play(page, '88.mid');
   const sound = await recording(page, switched + rate);
   const heldPeak = peakOf(sound, switched - rate / 2, switched);
@@ -287,7 +287,7 @@ test('a stop, and the end of the player, leave nothing to hear', async (t) => {
     ['the end of the player', endPlayer],
   ]) {
     const played = await play(page, 'uu.mid');
-    await recording(page, played + rate);
+    await recording(page, (await firstSound(page, played)) + rate);
     const silenced = await silence();
     const sound = await recording(page, silenced + rate);
     const before = levelOf(sound, silenced - rate / 2, silenced, rate);
@@ -493,7 +493,7 @@ test('the tune of the start is heard again at a press of the button once the bro
   await startProgram(page);
   const rate = await startTap(page);
   const heard = async (what) => {
-    const from = await contextFrame(page);
+    const from = await firstSound(page, await contextFrame(page));
     const sound = await recording(page, from + rate);
     const level = levelOf(sound, from, from + rate, rate);
     console.log(`uu.mid ${what}: RMS ${level} dB over 1 s`);
@@ -613,7 +613,7 @@ test('once nothing can sound the context is suspended, and the next play resumes
       // The next play, from a press, resumes it, and the tune is heard.
       await page.click('#play');
       await runningAgain(page);
-      const from = await contextFrame(page);
+      const from = await firstSound(page, await contextFrame(page));
       const heard = await recording(page, from + rate);
       const level = levelOf(heard, from, from + rate, rate);
       assert.ok(level > -40, `uu.mid is not heard once the play resumed the context: RMS ${level} dB`);

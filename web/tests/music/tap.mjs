@@ -114,3 +114,28 @@ export async function recording(page, untilFrame, timeout = 120000) {
   });
   return { start, left: Float32Array.from(left), right: Float32Array.from(right) };
 }
+
+// Waits until the recording holds a sample louder than -80 dB at or after the context frame `from`,
+// as a slow machine may start the music well after its node is made; resolves with its frame.
+export async function firstSound(page, from, timeout = 60000) {
+  const found = await page
+    .waitForFunction(
+      (from) => {
+        const tap = window.powaponTap;
+        if (tap.searchedFrom !== from) Object.assign(tap, { searchedFrom: from, searched: 0 });
+        for (; tap.searched < tap.pieces.length; ++tap.searched) {
+          const { start, left, right } = tap.pieces[tap.searched];
+          for (let i = Math.max(0, from - start); i < left.length; ++i) {
+            if (Math.abs(left[i]) > 1e-4 || Math.abs(right[i]) > 1e-4) return { frame: start + i };
+          }
+        }
+        return false;
+      },
+      from,
+      { timeout, polling: 100 },
+    )
+    .catch((error) => {
+      throw new Error(`the music's node gave no sound within ${timeout / 1000} s`, { cause: error });
+    });
+  return found.frame;
+}

@@ -1,5 +1,5 @@
 // Chromium and Firefox ESR, Debian's, through playwright-core: Chromium on a profile folder of its
-// own that outlives a relaunch, Firefox over WebDriver BiDi in one browser context.
+// own that outlives a relaunch, Firefox over WebDriver BiDi in a browser context of its own.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { PageBase } from './page_base.mjs';
 import { browserPath, webDir } from './paths.mjs';
 import { processTree } from './process_tree.mjs';
+import { kPageCallMs, sourceOf, within } from './within.mjs';
 
 const { chromium, firefox } = createRequire(join(webDir, 'package.json'))('playwright-core');
 
@@ -58,7 +59,7 @@ class PlaywrightPage extends PageBase {
   }
 
   evaluate(fn, arg) {
-    return this.page.evaluate(fn, arg);
+    return within(this.page.evaluate(fn, arg), kPageCallMs, `the page's run of ${sourceOf(fn)}`);
   }
 
   setInputFiles(selector, { name, buffer }) {
@@ -121,16 +122,55 @@ async function launchChromium(viewport) {
   return browser;
 }
 
+// One Firefox serves the tests of a file one after another, each test in a browser context of its
+// own, with storage, cache and service workers of its own: Firefox takes seconds to start on a fresh
+// profile on a small machine. It ends once no test has had a context of it for a moment.
+let firefoxInUse = null;
+const kFirefoxIdleMs = 2000;
+
+function useFirefox() {
+  if (!firefoxInUse) {
+    const mark = processMark();
+    const inUse = { mark, users: 0, idle: null };
+    inUse.instance = firefox
+      .launch({
+        channel: 'moz-firefox',
+        executablePath: browserPath('firefox'),
+        headless: true,
+        firefoxUserPrefs: { 'media.autoplay.default': 1 },
+        env: markedEnv(mark),
+      })
+      .then((instance) => {
+        instance.on('disconnected', () => firefoxInUse === inUse && (firefoxInUse = null));
+        return instance;
+      });
+    inUse.instance.catch(() => firefoxInUse === inUse && (firefoxInUse = null));
+    firefoxInUse = inUse;
+  }
+  const inUse = firefoxInUse;
+  clearTimeout(inUse.idle);
+  inUse.users += 1;
+  return inUse;
+}
+
+function leaveFirefox(inUse) {
+  inUse.users -= 1;
+  if (inUse.users > 0) return;
+  inUse.idle = setTimeout(async () => {
+    if (firefoxInUse === inUse) firefoxInUse = null;
+    await (await inUse.instance).close();
+  }, kFirefoxIdleMs);
+}
+
 async function launchFirefox(viewport) {
-  const mark = processMark();
-  const instance = await firefox.launch({
-    channel: 'moz-firefox',
-    executablePath: browserPath('firefox'),
-    headless: true,
-    firefoxUserPrefs: { 'media.autoplay.default': 1 },
-    env: markedEnv(mark),
-  });
-  const context = await instance.newContext({ viewport });
+  const inUse = useFirefox();
+  let context;
+  try {
+    context = await (await inUse.instance).newContext({ viewport });
+  } catch (error) {
+    leaveFirefox(inUse);
+    throw error;
+  }
   const browser = {
     page: new PlaywrightPage(await context.newPage()),
     // A later visit: the tab closed and a new one opened, with the site's storage kept.
@@ -139,8 +179,14 @@ async function launchFirefox(viewport) {
       browser.page = new PlaywrightPage(await context.newPage());
       return browser.page;
     },
-    processIds: () => markedProcesses(mark),
-    close: () => instance.close(),
+    processIds: () => markedProcesses(inUse.mark),
+    async close() {
+      try {
+        await context.close();
+      } finally {
+        leaveFirefox(inUse);
+      }
+    },
   };
   return browser;
 }

@@ -35,10 +35,19 @@ export function startXvfb() {
   child.stderr.on('data', (chunk) => (errors += chunk));
   return new Promise((resolve, reject) => {
     let said = '';
-    child.once('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${errors}`)));
+    const late = setTimeout(() => {
+      reject(new Error(`Xvfb gave no display within 30 s: ${errors}`));
+      stopChild(child);
+    }, 30000);
+    child.once('exit', (code) => {
+      clearTimeout(late);
+      reject(new Error(`Xvfb ended (${code}): ${errors}`));
+    });
     child.stdio[3].on('data', (chunk) => {
       said += chunk;
-      if (said.includes('\n')) resolve({ display: `:${said.trim()}`, stop: () => stopChild(child) });
+      if (!said.includes('\n')) return;
+      clearTimeout(late);
+      resolve({ display: `:${said.trim()}`, stop: () => stopChild(child) });
     });
   });
 }
@@ -96,7 +105,7 @@ async function startDriverOn(display, port) {
     if (child.exitCode !== null) return null;
     if (listensOn(child.pid, port)) {
       try {
-        if ((await fetch(`${url}/status`)).ok) break;
+        if ((await fetch(`${url}/status`, { signal: AbortSignal.timeout(5000) })).ok) break;
       } catch {}
     }
     if (Date.now() > until) {
@@ -128,6 +137,7 @@ class WebKitPage extends PageBase {
   constructor(session, display) {
     super();
     this.session = session;
+    this.uploads = [];
     // WebKit's driver sends no auto-repeat: a key held is held on the X server, which repeats it.
     const xdotool = (...args) => promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: display } });
     this.pointer = { x: 0, y: 0 };
@@ -195,14 +205,16 @@ class WebKitPage extends PageBase {
     return result.value;
   }
 
+  // The file is given from a folder of its own, which the page may read from until the session ends.
   async setInputFiles(selector, { name, buffer }) {
     const dir = mkdtempSync(join(tmpdir(), 'powapon-upload-'));
-    try {
-      writeFileSync(join(dir, name), buffer);
-      await this.session.sendKeysTo(selector, join(dir, name));
-    } finally {
-      setTimeout(() => rmSync(dir, { recursive: true, force: true }), 10000).unref();
-    }
+    this.uploads.push(dir);
+    writeFileSync(join(dir, name), buffer);
+    await this.session.sendKeysTo(selector, join(dir, name));
+  }
+
+  removeUploads() {
+    for (const dir of this.uploads.splice(0)) rmSync(dir, { recursive: true, force: true });
   }
 
   screenshot() {
@@ -255,6 +267,7 @@ export async function launchWebKit(viewport) {
       try {
         await session.quit();
       } finally {
+        page.removeUploads();
         await server.stop();
         await xvfb.stop();
       }

@@ -1,11 +1,13 @@
 // The few W3C WebDriver commands the tests need, over HTTP: a session, navigation, scripts,
 // input actions, an element's files, screenshots and the window's size.
 const kElement = 'element-6066-11e4-a52e-4f735466cecf';
+const kCommandMs = 180000;
 
 export class WebDriverSession {
   static async start(serverUrl, capabilities) {
     const response = await fetch(`${serverUrl}/session`, {
       method: 'POST',
+      signal: AbortSignal.timeout(kCommandMs),
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
     });
@@ -19,12 +21,17 @@ export class WebDriverSession {
   }
 
   async command(method, path, body) {
-    const response = await fetch(`${this.url}${path}`, {
+    // Longer than the session's own timeouts for scripts and page loads, which answer first.
+    const answer = fetch(`${this.url}${path}`, {
       method,
+      signal: AbortSignal.timeout(kCommandMs),
       headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+    }).then(async (response) => ({ response, value: (await response.json()).value }));
+    const { response, value } = await answer.catch((error) => {
+      if (error.name !== 'TimeoutError') throw error;
+      throw new Error(`WebDriver ${method} ${path} did not answer within ${kCommandMs / 1000} s`);
     });
-    const { value } = await response.json();
     if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value?.error}: ${value?.message}`);
     return value;
   }
