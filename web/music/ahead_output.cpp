@@ -17,8 +17,8 @@ void AheadOutput::Lose() {
 AheadOutput::Piece AheadOutput::Next(float* interleaved, std::int64_t listener) {
   Piece piece;
   if (restart_ || source_.RestartWanted()) {
-    // Not beyond what the worklet holds, or it would wait in silence for the splice: a splice that
-    // reaches the worklet after its listener has passed the spot is heard from where the listener is.
+    // Not beyond what the page holds, or it would wait in silence for the splice: a splice that
+    // reaches the page after the graph has passed the spot is heard from where the graph is.
     written_ = std::clamp(listener, heard_, std::max(heard_, written_));
     source_.Restarted(written_);
     restart_ = false;

@@ -9,9 +9,9 @@
 namespace powapon {
 
 // The music's output in the browser's music worker: it renders the source well ahead of the
-// listener in pieces that the audio thread's worklet only copies out. Positions count the frames of
-// the stream; the worklet tells where its listener is. A restart begins a piece that replaces,
-// from its first frame on, whatever the worklet still holds.
+// listener in pieces that the page schedules on its AudioContext. Positions count the frames of the
+// stream; the page tells where the graph's listener is. A restart begins a piece that replaces,
+// from its first frame on, whatever the page still holds.
 class AheadOutput {
  public:
   // About three seconds ahead, as the desktop's sound server holds: the worker shares the
@@ -22,27 +22,27 @@ class AheadOutput {
   static constexpr int kPieceFrames = 8192;
   // After a restart, a short piece that is heard at once.
   static constexpr int kFirstFrames = BackgroundPlay::kFirstFrames;
-  // The worklet hands the pieces on in Web Audio's render quanta, this many frames each.
+  // Web Audio renders in quanta of this many frames.
   static constexpr int kQuantumFrames = 128;
 
   struct Piece {
     std::int64_t at = 0;
     int frames = 0;
-    // The piece takes the place of everything the worklet holds from `at` on.
+    // The piece takes the place of everything the page holds from `at` on.
     bool splice = false;
   };
 
   explicit AheadOutput(SoundSource& source);
 
   // The next piece, rendered into `interleaved` (room for kPieceFrames stereo frames), with the
-  // listener at `listener` at best guess; none (no frames, no splice) while the worklet holds
+  // listener at `listener` at best guess; none (no frames, no splice) while the page holds
   // enough or nothing can sound.
   Piece Next(float* interleaved, std::int64_t listener);
-  // The worklet's listener has heard everything before upTo.
+  // The graph's listener has heard everything before upTo.
   void Heard(std::int64_t upTo);
   // The source goes on from where the listener is, with what is queued dropped.
   void Restart();
-  // The worklet starts again as a new stream: positions start again at 0.
+  // The graph starts again as a new stream: positions start again at 0.
   void Lose();
 
   std::optional<std::int64_t> NextDue() const { return source_.NextDue(); }
@@ -54,7 +54,7 @@ class AheadOutput {
   std::int64_t written_ = 0;  // where the next piece begins
   std::int64_t heard_ = 0;
   bool restart_ = false;
-  bool splice_ = true;  // the next piece replaces what the worklet holds
+  bool splice_ = true;  // the next piece replaces what the page holds
   bool first_ = true;
 };
 

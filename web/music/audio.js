@@ -1,6 +1,8 @@
 // The page's sound: one AudioContext for the page, at the music's own rate where the browser can
-// run one at it. The music's files lie beside this script; the build declares the music's facts
-// (powaponMusicFacts) in front of it.
+// run one at it, with what the music's players need of it. The music's files lie beside this script;
+// the build declares the music's facts (powaponMusicFacts) in front of it.
+import { MusicSchedule } from './music_schedule.js';
+
 const musicRate = powaponMusicFacts.rate;
 let context;
 
@@ -36,6 +38,7 @@ function newContext() {
   }
   made.powaponMusicFolder = new URL('./', import.meta.url).href;
   made.powaponMusicFacts = powaponMusicFacts;
+  made.PowaponMusicSchedule = MusicSchedule;
   return made;
 }
 

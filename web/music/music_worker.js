@@ -1,33 +1,33 @@
 // The music's worker: the stream's own wasm (stream_exports.cpp: the stream, its output and the
 // synthesizer's two channel sets) renders the music well ahead of the listener, through the
-// FluidSynth that js-synthesizer ships for the browser, and hands it in pieces to the worklet on the
-// audio thread, which only copies them out. The player in the page sends the files, the stream's
-// calls and the context's state; the stream's outcomes go back to it. The worklet says what it has
-// played and hands each piece's buffer back to be filled again.
+// FluidSynth that js-synthesizer ships for the browser, and hands it in pieces to the schedule on
+// the page (music_schedule.js), which has the graph play them. The player in the page sends the
+// files, the stream's calls and the context's state; the stream's outcomes go back to it. The
+// schedule says how far the graph has got and hands each piece's buffer back to be filled again.
 
 // FluidSynth's script declares its names in this scope's globals (run, start and the like): this
 // worker's own stay in a scope of their own. The build declares the music's facts
 // (powaponMusicFacts) in front of it.
 (() => {
-  // The rate the music is rendered at; a context at another rate hears it resampled by the worklet.
+  // The rate the music is rendered at; a context at another rate hears it resampled by the graph.
   const musicRate = powaponMusicFacts.rate;
   // The largest render FluidSynth is asked for: the stream's longest piece.
   const mostFrames = powaponMusicFacts.mostFrames;
-  // A splice is placed this far (12 ms) past where the listener is thought to be, so that it usually
-  // reaches the worklet before its listener does and cuts the sound there exactly.
+  // A splice is placed this far (12 ms) past where the graph is thought to be, so that it usually
+  // reaches the schedule before the graph does and cuts the sound there exactly.
   const spliceLeadFrames = 256;
 
   let fluid;
   let music = null;
-  let worklet = null;
+  let schedule = null;
   let ended = false;
   const calls = [];
   const buffers = [];
-  // Where the worklet's listener was when it last said, and when that was heard of here; whether the
-  // context runs, so that the listener moves on from there.
+  // Where the graph's listener was when the schedule last said, and when that was heard of here;
+  // whether the context runs, so that the listener moves on from there.
   const listener = { upTo: 0, time: 0, running: false };
-  let frame = 0;  // the context frame of the worklet's last word
-  // Counts the losses: what the worklet said before the last one counts frames of the stream before.
+  let frame = 0;  // the context frame of the schedule's last word
+  // Counts the losses: what the schedule said before the last one counts frames of the stream before.
   let epoch = 0;
   let callsDone = 0;
   let told = { due: -1, rest: -1, call: -1 };
@@ -191,7 +191,6 @@
       instance.exports._initialize();
       instance.exports.music_create();
       music = instance.exports;
-      postMessage({ type: 'ready' });
       run();
     } catch (error) {
       failed(error);
@@ -288,18 +287,18 @@
   }
 
   // The graph stood still (the browser suspended the context): what was handed on is forgotten, the
-  // worklet counts afresh from where its listener is, and the play under way starts again from its
+  // schedule counts afresh from where the graph is, and the play under way starts again from its
   // beginning.
   function lose() {
     music.music_lose();
     epoch += 1;
-    worklet.postMessage({ type: 'lose', epoch });
+    schedule.postMessage({ type: 'lose', epoch });
     listener.upTo = 0;
     listener.time = performance.now();
     told = { due: -1, rest: -1, call: -1 };
   }
 
-  // Where the worklet's listener is now, at best guess.
+  // Where the graph's listener is now, at best guess.
   function listenerNow() {
     const since = listener.running ? ((performance.now() - listener.time) * musicRate) / 1000 : 0;
     return Math.floor(listener.upTo + since);
@@ -337,16 +336,16 @@
     }
     const splice = !!music.music_piece_splice();
     const piece = { type: 'piece', at: music.music_piece_at(), frames, splice, lead: spliceLeadFrames, samples };
-    worklet.postMessage(piece, samples ? [samples.buffer] : []);
+    schedule.postMessage(piece, samples ? [samples.buffer] : []);
   }
 
-  // The worklet is told where to say it has reached next, and where nothing more can sound.
+  // The schedule is told where to say the graph has reached next, and where nothing more can sound.
   function tell() {
     const due = music.music_due();
-    if (due !== told.due) worklet.postMessage({ type: 'due', at: due });
+    if (due !== told.due) schedule.postMessage({ type: 'due', at: due });
     const rest = music.music_rest();
     if (rest !== told.rest || (rest >= 0 && callsDone !== told.call)) {
-      worklet.postMessage({ type: 'rest', at: rest, call: callsDone });
+      schedule.postMessage({ type: 'rest', at: rest, call: callsDone });
     }
     told = { due, rest, call: callsDone };
   }
@@ -381,15 +380,15 @@
     ended = true;
     if (music) music.music_destroy();
     music = null;
-    worklet?.close();
+    schedule?.close();
     close();
   }
 
   self.onmessage = ({ data }) => {
     switch (data.type) {
       case 'start':
-        worklet = data.port;
-        worklet.onmessage = ({ data: message }) => played(message);
+        schedule = data.port;
+        schedule.onmessage = ({ data: message }) => played(message);
         listener.running = data.running;
         listener.time = performance.now();
         break;

@@ -1,6 +1,6 @@
 // The music worker's module: the stream, its output and the synthesizer, driven by the worker's
-// script (music_worker.js) with the calls of the player in the page and what the worklet says it
-// has played. Its outcomes go back to the script, which hands them to the page.
+// script (music_worker.js) with the calls of the player in the page and what the page says the
+// graph has played. Its outcomes go back to the script, which hands them to the page.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -110,7 +110,7 @@ __attribute__((used)) void music_fail() { music->stream.Fail(); }
 // Why music_attach or music_add_font failed, as text.
 __attribute__((used)) const char* music_failure() { return music->failure.c_str(); }
 
-// The worklet stopped and goes on afresh: a play under way starts again from its beginning, under
+// The graph stopped and goes on afresh: a play under way starts again from its beginning, under
 // its own id, as on the desktop when its output is lost and another opens.
 __attribute__((used)) void music_lose() {
   music->stream.Lose();
@@ -130,10 +130,10 @@ __attribute__((used)) double music_piece_at() { return double(music->last.at); }
 __attribute__((used)) int music_piece_frames() { return music->last.frames; }
 __attribute__((used)) int music_piece_splice() { return music->last.splice ? 1 : 0; }
 
-// The worklet's listener has heard everything before upTo.
+// The graph's listener has heard everything before upTo.
 __attribute__((used)) void music_heard(double upTo) { music->output.Heard(std::int64_t(upTo)); }
 
-// Where the worklet is to say it has reached next; -1 for nowhere.
+// Where the page is to say the graph has reached next; -1 for nowhere.
 __attribute__((used)) double music_due() {
   const auto due = music->output.NextDue();
   return due ? double(*due) : -1.0;

@@ -1,7 +1,8 @@
 // The page's side of mid_p (web_media_player.cpp): for each player a worker that renders the music
-// ahead (music_worker.js) and an AudioWorkletNode on the page's AudioContext that plays it
-// (music_worklet.js), joined by a channel of their own; the files they load, the messages between
-// the player and its worker, and the context suspended while nothing can sound.
+// ahead (music_worker.js) and a schedule on the page's AudioContext that plays it
+// (music_schedule.js, which audio.js hands on with the context), joined by a channel of their own;
+// the files they load, the messages between the player and its worker, and the context suspended
+// while nothing can sound.
 mergeInto(LibraryManager.library, {
   $PowaponMusic: {
     players: {},
@@ -40,7 +41,6 @@ mergeInto(LibraryManager.library, {
       titleSoundFont.then(() => setTimeout(moreFonts, PowaponMusic.moreFontsAfterMs), () => {});
       context.powaponMusic = {
         worker: own('music_worker.js').then(script),
-        worklet: own('music_worklet.js').then(script).then((url) => context.audioWorklet.addModule(url)),
         wasm: own('music_stream.wasm').then((response) => response.arrayBuffer()),
         synth: keptOrFetched('libfluidsynth-2.4.6.js').then((response) => response.text()),
         titleSoundFont,
@@ -57,7 +57,7 @@ mergeInto(LibraryManager.library, {
       else music.waiting.push(message);
     },
 
-    // A call of the player's, numbered, so that the worklet's word that nothing can sound is known
+    // A call of the player's, numbered, so that the schedule's word that nothing can sound is known
     // to come after it.
     call: function (music, message) {
       music.calls += 1;
@@ -72,15 +72,12 @@ mergeInto(LibraryManager.library, {
       if (music.failed || music.ended) return;
       console.error('ぽわぽん: no music:', reason);
       music.failed = true;
-      music.ready();
       _powapon_music_outcome(player, -1, 1);
     },
 
     heard: function (player, music, message) {
       if (music.ended) return;
-      if (message.type === 'ready') {
-        music.ready();
-      } else if (message.type === 'more-fonts') {
+      if (message.type === 'more-fonts') {
         PowaponMusic.shared(Module.audioContext).moreFonts();
       } else if (message.type === 'outcome') {
         _powapon_music_outcome(player, message.playId, message.failed);
@@ -93,11 +90,11 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Whether the context rests is decided here alone. Once every player's worklet has said that
+    // Whether the context rests is decided here alone. Once every player's schedule has said that
     // nothing can sound since its player's last call, and the context runs, it is suspended, so that
     // the browser's audio thread and the sound card may sleep, until the next play wakes it; the
-    // page's own suspension is no loss of the graph. A worklet's word is met at once; a close or a
-    // resume, which no worklet will speak of, once a stop would have rung out.
+    // page's own suspension is no loss of the graph. A schedule's word is met at once; a close or a
+    // resume, which no schedule will speak of, once a stop would have rung out.
     mayRest: function (context, { soon = false } = {}) {
       if (soon) {
         const facts = context.powaponMusicFacts;
@@ -138,19 +135,21 @@ mergeInto(LibraryManager.library, {
   powapon_music_begin: function (player) {
     const context = Module.audioContext;
     const music = {
-      node: null, worker: null, waiting: [], failed: false, ended: false, posted: false, calls: 0, rested: false,
+      schedule: null, worker: null, waiting: [], failed: false, ended: false, posted: false, calls: 0, rested: false,
     };
-    // The node plays on the audio thread from the moment it is made: not before the worker has its
-    // synthesizer and the stream, or the music is known to fail.
-    const ready = new Promise((resolve) => (music.ready = resolve));
     PowaponMusic.players[player] = music;
-    if (!context || !context.audioWorklet || typeof AudioWorkletNode === 'undefined' || typeof Worker === 'undefined') {
+    if (!context || !context.PowaponMusicSchedule || typeof Worker === 'undefined') {
       music.failed = true;
       return;
     }
     const shared = PowaponMusic.shared(context);
     const failed = (error) => PowaponMusic.fail(player, music, String(error));
     const channel = new MessageChannel();
+    music.schedule = new context.PowaponMusicSchedule(context, channel.port2, (call) => {
+      if (music.ended || call !== music.calls) return;
+      music.rested = true;
+      PowaponMusic.mayRest(context);
+    });
 
     // The browser stops the graph (it suspends or interrupts the context) until a gesture resumes
     // it: the play under way starts again from its beginning then. The worker hears whether the
@@ -160,6 +159,7 @@ mergeInto(LibraryManager.library, {
       const now = context.state === 'running';
       if (now) {
         PowaponMusic.resumed(context);
+        music.schedule.wake();
       } else if (running && !PowaponMusic.resting(context)) {
         PowaponMusic.send(music, { type: 'lose' });
       }
@@ -195,21 +195,6 @@ mergeInto(LibraryManager.library, {
         }
       })
       .catch(failed);
-    Promise.all([shared.worklet, ready])
-      .then(() => {
-        if (music.ended) return;
-        const node = new AudioWorkletNode(context, 'powapon-music', { numberOfInputs: 0, outputChannelCount: [2] });
-        node.port.onmessage = ({ data }) => {
-          if (data.type !== 'rested' || music.ended || data.call !== music.calls) return;
-          music.rested = true;
-          PowaponMusic.mayRest(context);
-        };
-        node.onprocessorerror = () => failed("the music's worklet stopped");
-        node.port.postMessage({ type: 'channel', port: channel.port2 }, [channel.port2]);
-        node.connect(context.destination);
-        music.node = node;
-      })
-      .catch(failed);
   },
 
   powapon_music_end__deps: ['$PowaponMusic'],
@@ -218,13 +203,9 @@ mergeInto(LibraryManager.library, {
     delete PowaponMusic.players[player];
     music.ended = true;
     const context = Module.audioContext;
-    if (!context) return;
+    if (!music.schedule) return;
     context.removeEventListener('statechange', music.stateChanged);
-    if (music.node) {
-      music.node.disconnect();
-      music.node.port.postMessage({ type: 'end' });
-      music.node.port.onmessage = null;
-    }
+    music.schedule.end();
     if (music.worker) {
       music.worker.postMessage({ type: 'end' });
       music.worker.onmessage = null;

@@ -97,14 +97,18 @@ async function harnessIn(t, tunes, { initScripts = [], held = [], tap = true } =
   return page;
 }
 
-// PlayMusic(name); the context frame it was called at.
+// PlayMusic(name); the context frame it was called at. A tune's play wakes a context that rests
+// (the stop word does not): it resolves once the context runs again, so that a recording from here
+// on does not end at once.
+const kStopWord = 'not';
 const play = (page, name) =>
-  page.evaluate((name) => {
+  page.evaluate(async ({ name, wakes }) => {
     const context = window.harness.module.audioContext;
     const frame = Math.round((context?.currentTime ?? 0) * (context?.sampleRate ?? 0));
     window.harness.play(name);
+    while (wakes && context?.powaponResting) await new Promise((resolve) => setTimeout(resolve, 5));
     return frame;
-  }, name);
+  }, { name, wakes: name !== kStopWord });
 // The page has fetched the SoundFont for every tune, which the tests' own tunes wait for: a test that
 // times a play waits for it first.
 const soundFontsFetched = (page) =>
@@ -150,6 +154,24 @@ function bestMatch(sound, reference, near, span = 200, length = 2048) {
     if (score > best.score) best = { frame: near + lag, score };
   }
   return best.frame;
+}
+
+// How far an end's report may be off the moment it was asked for, in context frames: the schedule
+// hears of the graph's time as the page sees it, which moves in steps of a few render quanta (the
+// largest seen over half a second of the context's time), and tells the worker a few quanta on.
+function reportTolerance(page) {
+  return page.evaluate(async (quantum) => {
+    const { context } = window.powaponMusic;
+    const frame = () => Math.round(context.currentTime * context.sampleRate);
+    const until = frame() + context.sampleRate / 2;
+    let step = 0;
+    for (let last = frame(); last < until && context.state === 'running';) {
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      step = Math.max(step, frame() - last);
+      last = frame();
+    }
+    return step + 3 * quantum;
+  }, musicFacts.quantumFrames);
 }
 
 // The rounds of roundTune heard from `from` on: where each of the first four starts (its note
@@ -223,8 +245,10 @@ for (const [rate, initScripts] of [
     const events = await page.evaluate(() => window.powaponMusicEvents);
     const expected = (kReportAheadFrames * page.rate) / kMusicRate;
     const ahead = events.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
-    console.log(`ends reported ${ahead.map((frames) => ((frames * 1000) / page.rate).toFixed(1)).join(', ')} ms ahead`);
-    for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * musicFacts.quantumFrames, `reported ${frames} frames ahead`);
+    const tolerance = await reportTolerance(page);
+    console.log(`ends reported ${ahead.map((frames) => ((frames * 1000) / page.rate).toFixed(1)).join(', ')} ms ahead ` +
+      `(within ${((tolerance * 1000) / page.rate).toFixed(1)} ms of ${((expected * 1000) / page.rate).toFixed(1)})`);
+    for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= tolerance, `reported ${frames} frames ahead`);
     assert.deepEqual(await errorsOf(page), []);
   });
 }
@@ -283,7 +307,7 @@ test('a stop, and the end of the player, leave nothing to hear', async (t) => {
       return Math.round(context.currentTime * context.sampleRate);
     });
   for (const [what, silence] of [
-    ['the stop word', () => play(page, 'not')],
+    ['the stop word', () => play(page, kStopWord)],
     ['the end of the player', endPlayer],
   ]) {
     const played = await play(page, 'uu.mid');
@@ -368,7 +392,7 @@ for (const [what, missing] of [
     const expected = missing.noContext ? [] : [kFailure];
     await page.waitForFunction((count) => window.harness.module.reports.length >= count, expected.length);
     await play(page, 'uu.mid');
-    await play(page, 'not');
+    await play(page, kStopWord);
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
     assert.deepEqual(await reportsOf(page), expected);
     if (!missing.noNode) {
@@ -473,14 +497,16 @@ for (const [when, suspend, reportsBefore, gesture, gestureName] of [
 
       // Each round's end reported once, as it is heard, and none for the round cut short.
       const events = await page.evaluate(() => window.powaponMusicEvents);
-      assert.equal(events.filter((event) => event.frame < suspendedAt).length, reportsBefore);
-      const after = events.filter((event) => event.frame >= suspendedAt);
+      // A report told as the context stood still came before it.
+      assert.equal(events.filter((event) => event.frame <= suspendedAt).length, reportsBefore);
+      const after = events.filter((event) => event.frame > suspendedAt);
       const expected = (kReportAheadFrames * rate) / kMusicRate;
       const ahead = after.slice(0, 3).map((event, k) => starts[k + 1] - event.frame);
+      const tolerance = await reportTolerance(page);
       console.log(`after the gesture, ends reported ${ahead.map((frames) => ((frames * 1000) / rate).toFixed(1))
-        .join(', ')} ms ahead of the next round`);
+        .join(', ')} ms ahead of the next round (within ${((tolerance * 1000) / rate).toFixed(1)} ms)`);
       assert.equal(ahead.length, 3, 'an end is not reported');
-      for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= 3 * musicFacts.quantumFrames, `reported ${frames} frames ahead`);
+      for (const frames of ahead) assert.ok(Math.abs(frames - expected) <= tolerance, `reported ${frames} frames ahead`);
       const reports = await reportsOf(page);
       assert.deepEqual(reports.slice(0, reportsBefore + 3), Array(reportsBefore + 3).fill(kSuccessful));
       assert.deepEqual(await errorsOf(page), []);
@@ -595,7 +621,7 @@ test('once nothing can sound the context is suspended, and the next play resumes
   });
   const rests = [];
   for (const [what, silence] of [
-    ['a stop', () => play(page, 'not')],
+    ['a stop', () => play(page, kStopWord)],
     ['the end of the player', () => page.evaluate(() => (window.harness.end(), true))],
   ]) {
     const played = await contextFrame(page);

@@ -1,11 +1,12 @@
 // A recorder on the music's graph: everything the music's node hands to the AudioContext, kept in
-// the page with the context frame where each piece began, and the outcomes its worklet reports.
+// the page with the context frame where each piece began, and the outcomes its schedule reports.
 
 import { musicFacts } from './music_facts.mjs';
 
-// An init script: the music's node and its context, kept in window.powaponMusic as the page makes
-// them, its worker in window.powaponMusicWorker, and the outcomes the worker reports to the page
-// (each with the frame of the worklet's that told it), in window.powaponMusicEvents.
+// An init script: the music's output node (the first node of the page's own that it connects to
+// a destination) and its context, kept in window.powaponMusic as the page makes them, its worker in
+// window.powaponMusicWorker, and the outcomes the worker reports to the page (each with the frame of
+// the schedule's that told it), in window.powaponMusicEvents.
 export function captureMusicNode() {
   window.powaponMusicEvents = [];
   const OriginalWorker = window.Worker;
@@ -20,13 +21,13 @@ export function captureMusicNode() {
       }
     };
   }
-  const Original = window.AudioWorkletNode;
-  if (!Original) return;
-  window.AudioWorkletNode = class extends Original {
-    constructor(context, name, options) {
-      super(context, name, options);
-      if (name === 'powapon-music') window.powaponMusic = { node: this, context };
+  if (!window.AudioNode) return;
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode && !this.powaponTest && !window.powaponMusic) {
+      window.powaponMusic = { node: this, context: this.context };
     }
+    return connect.call(this, target, ...rest);
   };
 }
 
@@ -78,6 +79,7 @@ export async function startTap(page) {
       channelCountMode: 'explicit',
     });
     const mute = new GainNode(context, { gain: 0 });
+    mute.powaponTest = true;
     tap.connect(mute).connect(context.destination);
     node.connect(tap);
     window.powaponTap = { pieces: [], tap };
@@ -96,7 +98,8 @@ export function contextFrame(page) {
 
 // Waits until the recording reaches the context frame, or the context stands still (nothing more
 // can be recorded then); returns it from its first frame on as { start, left, right }
-// (Float32Arrays).
+// (Float32Arrays). Frames the graph skipped (its clock moved on without rendering them, as Chromium's
+// does when its audio thread falls behind) are silence.
 export async function recording(page, untilFrame, timeout = 120000) {
   await page.waitForFunction((until) => {
     const pieces = window.powaponTap.pieces;
@@ -105,9 +108,11 @@ export async function recording(page, untilFrame, timeout = 120000) {
   }, untilFrame, { timeout, polling: 100 });
   const { start, left, right } = await page.evaluate(() => {
     const pieces = window.powaponTap.pieces;
+    const first = pieces.length ? pieces[0].start : 0;
+    const frames = pieces.length ? pieces[pieces.length - 1].start + 8192 - first : 0;
     const join = (side) => {
-      const all = new Float32Array(pieces.length * 8192);
-      pieces.forEach((piece, i) => all.set(piece[side], i * 8192));
+      const all = new Float32Array(frames);
+      for (const piece of pieces) all.set(piece[side], piece.start - first);
       return Array.from(all);
     };
     return { start: pieces.length ? pieces[0].start : 0, left: join('left'), right: join('right') };

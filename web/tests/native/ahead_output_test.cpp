@@ -1,5 +1,5 @@
 // The music worker's output: how far ahead of the listener it renders, where a restart splices in,
-// and how what the worklet has played reaches the source.
+// and how what the graph has played reaches the source.
 #include "web/music/ahead_output.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST_F(AheadOutputTest, RendersASmallSplicedPieceFirstThenWholePiecesUpToThreeSe
 }
 
 // A restart splices in where the listener is thought to be, but never before what was heard (that
-// is gone) nor beyond what the worklet holds (it would wait in silence for the splice).
+// is gone) nor beyond what the page holds (it would wait in silence for the splice).
 TEST_F(AheadOutputTest, ARestartSplicesAtTheListenerWithinWhatWasHeardAndWhatIsHeld) {
   struct Case {
     const char* what;
@@ -141,7 +141,7 @@ TEST_F(AheadOutputTest, EveryDuePositionPassedIsToldOnItsOwn) {
   EXPECT_EQ(*output.NextDue(), 5000);
 }
 
-TEST_F(AheadOutputTest, ALostWorkletStartsAgainAtZeroWithASplice) {
+TEST_F(AheadOutputTest, ALostGraphStartsAgainAtZeroWithASplice) {
   Fill(0);
   output.Heard(30000);
   output.Lose();
