@@ -40,8 +40,10 @@
   let heldTunes;
   let lacking = null;
   let openTune = null;
-  // Whether the page has been asked for the SoundFonts after the first.
+  // Whether the page has been asked for the SoundFonts after the first; where the first piece with
+  // frames ends: once the graph has played it, the music has sounded.
   let askedForFonts = false;
+  let sounded = null;
 
   // FluidSynth's runtime, from its script's text: its Module is the global that the script declares,
   // so one set up before it runs is the one it uses.
@@ -293,6 +295,7 @@
     music.music_lose();
     epoch += 1;
     schedule.postMessage({ type: 'lose', epoch });
+    sounded = null;
     listener.upTo = 0;
     listener.time = performance.now();
     told = { due: -1, rest: -1, call: -1 };
@@ -336,6 +339,7 @@
     }
     const splice = !!music.music_piece_splice();
     const piece = { type: 'piece', at: music.music_piece_at(), frames, splice, lead: spliceLeadFrames, samples };
+    if (frames > 0) sounded ??= piece.at + frames;
     schedule.postMessage(piece, samples ? [samples.buffer] : []);
   }
 
@@ -361,7 +365,7 @@
   function played(message) {
     if (message.samples) buffers.push(message.samples);
     if (message.epoch !== epoch) return;
-    if (message.upTo > 0) askForFonts();
+    if (sounded !== null && message.upTo >= sounded) askForFonts();
     listener.upTo = message.upTo;
     listener.time = performance.now();
     frame = message.frame;
