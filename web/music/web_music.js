@@ -115,9 +115,6 @@ mergeInto(LibraryManager.library, {
 
     moreFontsAfterMs: 1000,
 
-    // The tunes that the title tune's SoundFont holds all of (tools/make_sound_font_subset/).
-    titleTunes: ['uu.mid'],
-
     // The context runs, resumed by a play, a gesture or the browser: a gesture's resume finds
     // nothing to sound, too, and the context rests again.
     resumed: function (context) {
@@ -184,7 +181,7 @@ mergeInto(LibraryManager.library, {
         shared.wasm.then((bytes) => !music.ended && worker.postMessage({ type: 'module', bytes }), failed);
         // The worker is told which tunes each font holds all of (null: every tune).
         const soundFonts = [
-          { loaded: shared.titleSoundFont, tunes: PowaponMusic.titleTunes },
+          { loaded: shared.titleSoundFont, tunes: context.powaponMusicFacts.titleTunes },
           { loaded: shared.soundFont, tunes: null },
         ];
         for (const font of soundFonts) {
