@@ -8,7 +8,8 @@ mergeInto(LibraryManager.library, {
     players: {},
 
     // What every launch of the page shares, loaded once for the AudioContext on the first launch:
-    // the scripts, the stream's wasm, the synthesizer and the SoundFonts.
+    // the scripts, the stream's wasm, the synthesizer and the SoundFonts; and the players of every
+    // launch, as each launch is a module of its own on the same context.
     shared: function (context) {
       if (context.powaponMusic) return context.powaponMusic;
       const folder = context.powaponMusicFolder || new URL('music/', document.baseURI).href;
@@ -46,6 +47,7 @@ mergeInto(LibraryManager.library, {
         titleSoundFont,
         soundFont: asked.then(() => soundFont('default-GM.sf2')),
         moreFonts,
+        players: new Set(),
       };
       // Whatever fails is met by the player that waits for it.
       for (const part of Object.values(context.powaponMusic)) if (part instanceof Promise) part.catch(() => {});
@@ -90,19 +92,20 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Whether the context rests is decided here alone. Once every player's schedule has said that
-    // nothing can sound since its player's last call, and the context runs, it is suspended, so that
-    // the browser's audio thread and the sound card may sleep, until the next play wakes it; the
-    // page's own suspension is no loss of the graph. A schedule's word is met at once; a close or a
-    // resume, which no schedule will speak of, once a stop would have rung out.
+    // Whether the context rests is decided here alone. Once the schedule of every player, of every
+    // launch, has said that nothing can sound since its player's last call, and the context runs,
+    // it is suspended, so that the browser's audio thread and the sound card may sleep, until the
+    // next play wakes it; the page's own suspension is no loss of the graph. A schedule's word is
+    // met at once; a close or a resume, which no schedule will speak of, once a stop would have
+    // rung out.
     mayRest: function (context, { soon = false } = {}) {
       if (soon) {
         const facts = context.powaponMusicFacts;
         setTimeout(() => PowaponMusic.mayRest(context), (1000 * facts.ringOutFrames) / facts.rate);
         return;
       }
-      const players = Object.values(PowaponMusic.players);
-      if (players.some((music) => !music.rested) || context.state !== 'running') return;
+      const { players } = PowaponMusic.shared(context);
+      if ([...players].some((music) => !music.rested) || context.state !== 'running') return;
       context.powaponResting = true;
       context.suspend().catch(() => {});
     },
@@ -140,6 +143,7 @@ mergeInto(LibraryManager.library, {
       return;
     }
     const shared = PowaponMusic.shared(context);
+    shared.players.add(music);
     const failed = (error) => PowaponMusic.fail(player, music, String(error));
     const channel = new MessageChannel();
     music.schedule = new context.PowaponMusicSchedule(context, channel.port2, (call) => {
@@ -201,6 +205,7 @@ mergeInto(LibraryManager.library, {
     music.ended = true;
     const context = Module.audioContext;
     if (!music.schedule) return;
+    PowaponMusic.shared(context).players.delete(music);
     context.removeEventListener('statechange', music.stateChanged);
     music.schedule.end();
     if (music.worker) {

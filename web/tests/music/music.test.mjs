@@ -208,6 +208,17 @@ test('the tune of the start is heard once the program runs, and again at the nex
     console.log(`uu.mid after the ${launch} launch: RMS ${level} dB over 2 s from the music's node, ` +
       `${sinkLevel} dB at the sound server's sink`);
     assert.ok(level > -40, `uu.mid is not heard after the ${launch} launch: RMS ${level} dB`);
+    // A launch soon after a close plays on the context the last launch left: nothing of that one's
+    // may stop it.
+    const heardFor = (sound.start + sound.left.length - from) / rate;
+    const state = await page.evaluate(() => window.powaponMusic.context.state);
+    assert.ok(heardFor >= 2, `the context is ${state} ${heardFor.toFixed(2)} s into uu.mid after the ${launch} launch`);
+    const tenth = rate / 10;
+    const silentFrom = [];
+    for (let at = from; at + tenth <= from + 2 * rate; at += tenth) {
+      if (peakOf(sound, at, at + tenth) < 1e-4) silentFrom.push(((at - from) / rate).toFixed(1));
+    }
+    assert.deepEqual(silentFrom, [], `uu.mid breaks off after the ${launch} launch: silent 0.1 s from these seconds`);
     assert.ok(sinkLevel > -40, `the sink hears no uu.mid after the ${launch} launch: RMS ${sinkLevel} dB`);
     if (launch === 'first') {
       await closeProgram(page);

@@ -70,6 +70,11 @@ export async function startTap(page) {
   });
   return page.evaluate(async (source) => {
     const { node, context } = window.powaponMusic;
+    // A tap of an earlier launch records no more.
+    if (window.powaponTap) {
+      window.powaponTap.tap.port.onmessage = null;
+      window.powaponTap.tap.disconnect();
+    }
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     await context.audioWorklet.addModule(url);
     const tap = new AudioWorkletNode(context, 'powapon-tap', {
@@ -82,8 +87,9 @@ export async function startTap(page) {
     mute.powaponTest = true;
     tap.connect(mute).connect(context.destination);
     node.connect(tap);
-    window.powaponTap = { pieces: [], tap };
-    tap.port.onmessage = (event) => window.powaponTap.pieces.push(event.data);
+    const record = { pieces: [], tap };
+    window.powaponTap = record;
+    tap.port.onmessage = (event) => record.pieces.push(event.data);
     return context.sampleRate;
   }, tapProcessor);
 }
