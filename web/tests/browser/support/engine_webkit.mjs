@@ -13,6 +13,8 @@ import { browserPath } from './paths.mjs';
 import { processTree } from './process_tree.mjs';
 import { WebDriverSession } from './webdriver_client.mjs';
 
+// The end of what the driver, MiniBrowser and WebKit's processes wrote, told with a failed command.
+const kSaidChars = 4000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function freePort() {
@@ -97,9 +99,9 @@ async function startDriver(display) {
 async function startDriverOn(display, port) {
   const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11' };
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(browserPath('webkit-driver'), [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(browserPath('webkit-driver'), [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let errors = '';
-  child.stderr.on('data', (chunk) => (errors += chunk));
+  for (const stream of [child.stdout, child.stderr]) stream.on('data', (chunk) => (errors += chunk));
   const url = `http://127.0.0.1:${port}`;
   for (const until = Date.now() + 30000; ; ) {
     if (child.exitCode !== null) return null;
@@ -114,7 +116,8 @@ async function startDriverOn(display, port) {
     }
     await sleep(50);
   }
-  return { url, pid: child.pid, stop: () => stopChild(child) };
+  const said = () => errors.slice(-kSaidChars);
+  return { url, pid: child.pid, said, stop: () => stopChild(child) };
 }
 
 // Key names as the tests give them (playwright's), in WebDriver's keys.
@@ -250,7 +253,7 @@ export async function launchWebKit(viewport) {
     browserName: 'MiniBrowser',
     'webkitgtk:browserOptions': { binary: browserPath('webkit'), args: ['--automation'] },
   };
-  const session = await WebDriverSession.start(server.url, capabilities);
+  const session = await WebDriverSession.start(server.url, capabilities, server.said);
   await session.setTimeouts({ script: 120000, pageLoad: 60000 });
   const page = new WebKitPage(session, xvfb.display);
   await page.goto('about:blank');

@@ -4,7 +4,8 @@ const kElement = 'element-6066-11e4-a52e-4f735466cecf';
 const kCommandMs = 180000;
 
 export class WebDriverSession {
-  static async start(serverUrl, capabilities) {
+  // explain() says what the driver's side knows when a command fails (its processes' output).
+  static async start(serverUrl, capabilities, explain = () => '') {
     const response = await fetch(`${serverUrl}/session`, {
       method: 'POST',
       signal: AbortSignal.timeout(kCommandMs),
@@ -13,11 +14,12 @@ export class WebDriverSession {
     });
     const { value } = await response.json();
     if (!response.ok) throw new Error(`no WebDriver session: ${value?.message ?? response.status}`);
-    return new WebDriverSession(`${serverUrl}/session/${value.sessionId}`);
+    return new WebDriverSession(`${serverUrl}/session/${value.sessionId}`, explain);
   }
 
-  constructor(url) {
+  constructor(url, explain) {
     this.url = url;
+    this.explain = explain;
   }
 
   async command(method, path, body) {
@@ -32,7 +34,10 @@ export class WebDriverSession {
       if (error.name !== 'TimeoutError') throw error;
       throw new Error(`WebDriver ${method} ${path} did not answer within ${kCommandMs / 1000} s`);
     });
-    if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${value?.error}: ${value?.message}`);
+    if (!response.ok) {
+      const said = this.explain();
+      throw new Error(`WebDriver ${method} ${path}: ${value?.error}: ${value?.message}${said && `\nthe driver's processes said:\n${said}`}`);
+    }
     return value;
   }
 
