@@ -100,8 +100,8 @@ async function startDriverOn(display, port) {
   const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1', GDK_BACKEND: 'x11' };
   delete env.WAYLAND_DISPLAY;
   const child = spawn(browserPath('webkit-driver'), [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let errors = '';
-  for (const stream of [child.stdout, child.stderr]) stream.on('data', (chunk) => (errors += chunk));
+  let output = '';
+  for (const stream of [child.stdout, child.stderr]) stream.on('data', (chunk) => (output += chunk));
   const url = `http://127.0.0.1:${port}`;
   for (const until = Date.now() + 30000; ; ) {
     if (child.exitCode !== null) return null;
@@ -112,11 +112,11 @@ async function startDriverOn(display, port) {
     }
     if (Date.now() > until) {
       await stopChild(child);
-      throw new Error(`WebKitWebDriver did not answer within 30 s: ${errors}`);
+      throw new Error(`WebKitWebDriver did not answer within 30 s: ${output}`);
     }
     await sleep(50);
   }
-  const said = () => errors.slice(-kSaidChars);
+  const said = () => output.slice(-kSaidChars);
   return { url, pid: child.pid, said, stop: () => stopChild(child) };
 }
 

@@ -15,7 +15,7 @@ function run(file) {
       output += chunk;
       process.stdout.write(chunk);
     });
-    child.on('exit', (code, signal) => resolve({ code: code ?? 1, signal, output }));
+    child.on('exit', (code) => resolve({ code: code ?? 1, output }));
   });
 }
 
