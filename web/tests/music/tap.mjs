@@ -31,12 +31,15 @@ export function captureMusicNode() {
   };
 }
 
+// The recorder hands on what it heard in pieces of this many frames.
+const kTapFrames = 8192;
+
 const tapProcessor = `
 class PowaponTap extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.left = new Float32Array(8192);
-    this.right = new Float32Array(8192);
+    this.left = new Float32Array(${kTapFrames});
+    this.right = new Float32Array(${kTapFrames});
     this.filled = 0;
     this.start = 0;
   }
@@ -52,8 +55,8 @@ class PowaponTap extends AudioWorkletProcessor {
     this.filled += frames;
     if (this.filled === this.left.length) {
       this.port.postMessage({ start: this.start, left: this.left, right: this.right });
-      this.left = new Float32Array(8192);
-      this.right = new Float32Array(8192);
+      this.left = new Float32Array(${kTapFrames});
+      this.right = new Float32Array(${kTapFrames});
       this.filled = 0;
     }
     return true;
@@ -110,18 +113,20 @@ export async function recording(page, untilFrame, timeout = 120000) {
   await page.waitForFunction((until) => {
     const pieces = window.powaponTap.pieces;
     if (window.powaponMusic.context.state !== 'running') return true;
-    return pieces.length && pieces[pieces.length - 1].start + 8192 >= until;
+    const last = pieces[pieces.length - 1];
+    return last && last.start + last.left.length >= until;
   }, untilFrame, { timeout, polling: 100 });
   const { start, left, right } = await page.evaluate(() => {
     const pieces = window.powaponTap.pieces;
     const first = pieces.length ? pieces[0].start : 0;
-    const frames = pieces.length ? pieces[pieces.length - 1].start + 8192 - first : 0;
+    const last = pieces[pieces.length - 1];
+    const frames = last ? last.start + last.left.length - first : 0;
     const join = (side) => {
       const all = new Float32Array(frames);
       for (const piece of pieces) all.set(piece[side], piece.start - first);
       return Array.from(all);
     };
-    return { start: pieces.length ? pieces[0].start : 0, left: join('left'), right: join('right') };
+    return { start: first, left: join('left'), right: join('right') };
   });
   return { start, left: Float32Array.from(left), right: Float32Array.from(right) };
 }
